@@ -1,0 +1,155 @@
+// quorvane translate: the plug-in's translator as a command-line tool.
+//
+// It translates as the plug-in does with translation switched on and one
+// effect instance in the preset, whose global code is empty unless --global
+// gives the texts of one or more instances.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/line_ends.h"
+#include "host/shared_settings.h"
+#include "translate/compile_entry.h"
+#include "translate/driver.h"
+
+namespace {
+
+using namespace quorvane;
+namespace fs = std::filesystem;
+
+constexpr const char* versionText = "quorvane 1.25.00";
+constexpr int usageOrInputError = 2;
+
+struct Options {
+  std::string input = "-";
+  std::string output;
+  std::vector<std::string> globals;
+  TranslationMode mode = TranslationMode::Exec;
+  bool transFirst = false;
+  std::string libraryDir;
+  bool raw = false;
+};
+
+class InputError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string readAll(std::istream& in) {
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string readFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) throw InputError("cannot read '" + name + "'");
+  return readAll(in);
+}
+
+// The host hands over zero-terminated text of its edit boxes, so nothing
+// after a zero byte ever reaches the translator.
+std::string asHostText(std::string bytes, bool raw) {
+  if (const std::size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
+  return raw ? bytes : cli::toHostLineEnds(bytes);
+}
+
+std::string defaultLibraryDir(const std::string& input) {
+  if (input == "-") return fs::current_path().string();
+  const fs::path parent = fs::absolute(input).parent_path();
+  return parent.string();
+}
+
+int translate(const Options& options) {
+  const std::string code = asHostText(
+      options.input == "-" ? readAll(std::cin) : readFile(options.input), options.raw);
+
+  globalCodeMap.clearAll();
+  if (options.globals.empty()) {
+    globalCodeMap.setEntry(1, "");
+  } else {
+    GlobalCodeMap::Key instance = 1;
+    for (const std::string& name : options.globals) {
+      globalCodeMap.setEntry(instance++, asHostText(readFile(name), options.raw));
+    }
+  }
+  libraryDirectory.set(options.libraryDir.empty() ? defaultLibraryDir(options.input)
+                                                  : options.libraryDir);
+
+  const std::string result = beginsWithNotrans(code)
+                                 ? code
+                                 : translateCode(code, options.mode, options.transFirst);
+
+  if (options.output.empty()) {
+    std::fwrite(result.data(), 1, result.size(), stdout);
+    if (std::fflush(stdout) != 0) throw InputError("cannot write standard output");
+  } else {
+    std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
+    out.write(result.data(), static_cast<std::streamsize>(result.size()));
+    out.close();
+    if (!out) throw InputError("cannot write '" + options.output + "'");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Translates code in the extended syntax into the host's expression language.",
+               "quorvane"};
+  app.set_version_flag("--version", versionText);
+  app.require_subcommand(1);
+
+  Options options;
+  CLI::App* translateCommand =
+      app.add_subcommand("translate", "Print the text the host would compile for FILE.");
+  translateCommand->add_option("FILE", options.input, "Code to translate; '-' or absent reads standard input");
+  translateCommand->add_option("-o,--output", options.output, "Write the result to this file");
+  translateCommand
+      ->add_option("--global", options.globals,
+                   "Global code of one effect instance; repeat for more instances")
+      ->take_last()
+      ->allow_extra_args(false);
+  const std::map<std::string, TranslationMode> modes = {
+      {"exec", TranslationMode::Exec},
+      {"plus", TranslationMode::Plus},
+      {"assign", TranslationMode::Assign},
+      {"linear", TranslationMode::Linear},
+  };
+  translateCommand->add_option("--mode", options.mode, "Output form the translation starts from")
+      ->transform(CLI::CheckedTransformer(modes))
+      ->default_str("exec");
+  translateCommand->add_flag("--transfirst", options.transFirst,
+                             "Treat the outermost level as an expression");
+  translateCommand->add_option("--library-dir", options.libraryDir,
+                               "Directory #include reads from (default: the directory of FILE)");
+  translateCommand->add_flag("--raw", options.raw, "Pass line ends through untouched");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForAllHelp&) {
+    std::cout << app.help("", CLI::AppFormatMode::All);
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << versionText << "\n";
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "quorvane: " << error.what() << "\n";
+    return usageOrInputError;
+  }
+
+  try {
+    return translate(options);
+  } catch (const std::exception& error) {
+    std::cerr << "quorvane: " << error.what() << "\n";
+    return usageOrInputError;
+  }
+}

@@ -1,0 +1,7 @@
+#include "preprocess/comment_scanner.h"
+
+namespace quorvane {
+
+void scanComments(TranslationOptions& /*options*/, std::string& /*text*/) {}
+
+}  // namespace quorvane

@@ -1,0 +1,7 @@
+#include "rules/rule_application.h"
+
+namespace quorvane {
+
+void applyRules(std::string& /*text*/) {}
+
+}  // namespace quorvane

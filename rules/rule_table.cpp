@@ -1,0 +1,7 @@
+#include "rules/rule_table.h"
+
+namespace quorvane {
+
+void clearRules() {}
+
+}  // namespace quorvane

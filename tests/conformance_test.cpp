@@ -1,0 +1,77 @@
+// Random code with the exact bytes the host must receive for it, in every
+// mode, with "Translate first level" off and on.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "host/shared_settings.h"
+#include "translate/driver.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path corpus = fs::path(QUORVANE_TEST_DATA) / "conformance";
+
+std::string readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct ModeFile {
+  const char* name;
+  TranslationMode mode;
+};
+constexpr ModeFile modeFiles[] = {
+    {"exec", TranslationMode::Exec},
+    {"plus", TranslationMode::Plus},
+    {"assign", TranslationMode::Assign},
+    {"linear", TranslationMode::Linear},
+};
+
+class Conformance : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Conformance, EveryModeMatchesByteForByte) {
+  const fs::path caseDir = corpus / GetParam();
+  const std::string code = readBytes(caseDir / "code.txt");
+  globalCodeMap.clearAll();
+  globalCodeMap.setEntry(1, fs::exists(caseDir / "global.txt")
+                                ? readBytes(caseDir / "global.txt")
+                                : std::string());
+  libraryDirectory.set((corpus / "fixtures").string());
+
+  for (const ModeFile& modeFile : modeFiles) {
+    for (bool transFirst : {false, true}) {
+      const std::string name =
+          std::string(modeFile.name) + (transFirst ? "-transfirst" : "") + ".txt";
+      EXPECT_EQ(translateCode(code, modeFile.mode, transFirst), readBytes(caseDir / name))
+          << GetParam() << "/" << name;
+    }
+  }
+  globalCodeMap.clearAll();
+}
+
+std::vector<std::string> casesIn(const std::string& group) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(corpus / group)) {
+    names.push_back(group + "/" + entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Core, Conformance, ::testing::ValuesIn(casesIn("core")), caseName);
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,110 @@
+// Deep input: nesting within the bound translates exactly; beyond it the
+// innermost block becomes a NESTING marker; nothing needs a large stack.
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/shared_settings.h"
+#include "translate/block_translator.h"
+#include "translate/driver.h"
+#include "translate/nesting.h"
+
+namespace quorvane {
+namespace {
+
+std::string repeat(std::string_view piece, int count) {
+  std::string out;
+  out.reserve(piece.size() * static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) out.append(piece);
+  return out;
+}
+
+std::string nestedCalls(int depth, std::string_view inner) {
+  return repeat("f(", depth) + std::string(inner) + repeat(")", depth);
+}
+
+// v0=v1=...=v<count> ; its translation nests one assign( per "=".
+std::string chain(int count) {
+  std::string code;
+  for (int i = 0; i < count; ++i) code += "v" + std::to_string(i) + "=";
+  return code + "1";
+}
+
+std::string chainTranslated(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += "assign(v" + std::to_string(i) + ",";
+  return out + "1" + repeat(")", count);
+}
+
+TEST(Nesting, ParenthesesUpToTheBoundTranslateExactly) {
+  for (int depth : {100, maxNestingLevel}) {
+    EXPECT_EQ(translateBlock(nestedCalls(depth, "x=1;y"), 0, TranslationMode::Exec, false),
+              nestedCalls(depth, "exec2(assign(x,1),y)"))
+        << depth;
+  }
+}
+
+TEST(Nesting, ChainedAssignmentsUpToTheBoundTranslateExactly) {
+  for (int count : {100, maxNestingLevel + 1}) {
+    EXPECT_EQ(translateBlock(chain(count), 0, TranslationMode::Exec, false),
+              chainTranslated(count))
+        << count;
+  }
+}
+
+TEST(Nesting, DeeperParenthesesBecomeAMarkerTheHostRejects) {
+  globalCodeMap.clearAll();
+  globalCodeMap.setEntry(1, "");
+  const std::string code = nestedCalls(maxNestingLevel + 1, "x=1;y");
+  const std::string expected =
+      nestedCalls(maxNestingLevel + 1, "NESTING(256)->x=1;y<-NESTING") + ";\r\n";
+  EXPECT_EQ(translateCode(code, TranslationMode::Exec, false), expected);
+}
+
+TEST(Nesting, DeeperChainsBecomeAMarkerTheHostRejects) {
+  const std::string translated =
+      translateBlock(chain(maxNestingLevel + 2), 0, TranslationMode::Exec, false);
+  EXPECT_NE(translated.find("NESTING[256]->v257dummyequaldummy1<-NESTING"), std::string::npos);
+}
+
+// Runs `work` on a thread whose whole stack is `stackBytes`.
+void runOnSmallStack(std::size_t stackBytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+  pthread_t thread;
+  auto trampoline = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, trampoline,
+                           const_cast<std::function<void()>*>(&work)),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST(Nesting, PathologicalInputTranslatesOnA256KilobyteStack) {
+  globalCodeMap.clearAll();
+  globalCodeMap.setEntry(1, "");
+  const std::string inputs[] = {
+      repeat("(", 1000000),
+      repeat("(", 1000000) + repeat(")", 1000000),
+      chain(100000),
+      "x=" + repeat("a(1)+", 100000) + "a(1)",
+  };
+  for (const std::string& input : inputs) {
+    for (TranslationMode mode : {TranslationMode::Exec, TranslationMode::Plus}) {
+      std::string result;
+      runOnSmallStack(256 * 1024, [&] { result = translateCode(input, mode, true); });
+      ASSERT_GE(result.size(), 3u);
+      EXPECT_EQ(result.substr(result.size() - 3), ";\r\n");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvane

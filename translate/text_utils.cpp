@@ -1,0 +1,78 @@
+#include "translate/text_utils.h"
+
+namespace quorvane {
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  std::size_t hit = text.find(from);
+  if (hit == notFound) return;
+
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copiedUpTo = 0;
+  while (hit != notFound) {
+    out.append(text, copiedUpTo, hit - copiedUpTo);
+    out.append(to);
+    copiedUpTo = hit + from.size();
+    hit = text.find(from, copiedUpTo);
+  }
+  out.append(text, copiedUpTo, notFound);
+  text.swap(out);
+}
+
+void split(std::vector<std::string>& list, std::string_view text,
+           std::string_view delimiter, int limit) {
+  list.clear();
+  if (limit == 0) return;
+
+  std::size_t start = 0;
+  int count = 1;
+  while (limit < 0 || count < limit) {
+    std::size_t hit = text.find(delimiter, start);
+    if (hit == notFound) break;
+    list.emplace_back(text.substr(start, hit - start));
+    start = hit + delimiter.size();
+    ++count;
+  }
+  list.emplace_back(text.substr(start));
+}
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+}  // namespace
+
+std::string_view trimmed(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && isBlank(text[first])) ++first;
+  std::size_t last = text.size();
+  while (last > first && isBlank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+void trim(std::string& text) {
+  std::string_view kept = trimmed(text);
+  if (kept.size() == text.size()) return;
+  std::size_t first = static_cast<std::size_t>(kept.data() - text.data());
+  text.erase(first + kept.size());
+  text.erase(0, first);
+}
+
+void toLowerAscii(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+}
+
+std::size_t findClosingParen(std::string_view text) {
+  long depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') {
+      ++depth;
+    } else if (text[i] == ')') {
+      if (--depth == 0) return i;
+    }
+  }
+  return notFound;
+}
+
+}  // namespace quorvane

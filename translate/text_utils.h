@@ -1,0 +1,43 @@
+// Byte-string operations shared by every stage of the translator.
+//
+// Texts are plain 8-bit bytes with no character set; line ends are CR LF.
+// Every search is byte-exact and case-sensitive unless a caller folds case
+// with toLowerAscii first. None of these operations fails on any input.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+// The position returned by a search that finds nothing.
+inline constexpr std::size_t notFound = std::string::npos;
+
+// Replaces every occurrence of `from` by `to`, scanning left to right.
+// Occurrences never overlap and inserted text is never searched again, so
+// the result is what a restart-after-each-insertion scan gives, built in one
+// pass. An empty `from` leaves the text unchanged.
+void replaceAll(std::string& text, std::string_view from, std::string_view to);
+
+// Fills `list` with the pieces of `text` cut at `delimiter` (one byte, never
+// empty). A negative limit cuts everywhere; a positive limit stops cutting
+// once that many pieces exist and puts the rest, delimiters included, in the
+// last piece; a limit of 0 leaves the list empty. Empty pieces are kept.
+void split(std::vector<std::string>& list, std::string_view text,
+           std::string_view delimiter, int limit);
+
+// Strips space, CR and LF from both ends. Tabs are content.
+void trim(std::string& text);
+std::string_view trimmed(std::string_view text);
+
+// Folds A-Z to a-z and nothing else; the length never changes.
+void toLowerAscii(std::string& text);
+
+// The position of the ")" at which the count of "(" minus ")" from the start
+// of the text first falls back to exactly zero, or notFound. A ")" before
+// any "(" drives the count negative, so `)(a)` gives notFound.
+std::size_t findClosingParen(std::string_view text);
+
+}  // namespace quorvane
