@@ -65,6 +65,13 @@ std::string defaultLibraryDir(const std::string& input) {
   return parent.string();
 }
 
+TranslationMode modeFromName(const std::string& name) {
+  if (name == "plus") return TranslationMode::Plus;
+  if (name == "assign") return TranslationMode::Assign;
+  if (name == "linear") return TranslationMode::Linear;
+  return TranslationMode::Exec;
+}
+
 int translate(const Options& options) {
   const std::string code = asHostText(
       options.input == "-" ? readAll(std::cin) : readFile(options.input), options.raw);
@@ -108,27 +115,28 @@ int main(int argc, char** argv) {
   Options options;
   CLI::App* translateCommand =
       app.add_subcommand("translate", "Print the text the host would compile for FILE.");
-  translateCommand->add_option("FILE", options.input, "Code to translate; '-' or absent reads standard input");
-  translateCommand->add_option("-o,--output", options.output, "Write the result to this file");
+  translateCommand->add_option("FILE", options.input, "Code to translate; '-' or absent reads standard input")
+      ->type_name("FILE");
+  translateCommand->add_option("-o,--output", options.output, "Write the result to this file")
+      ->type_name("FILE");
   translateCommand
       ->add_option("--global", options.globals,
                    "Global code of one effect instance; repeat for more instances")
-      ->take_last()
-      ->allow_extra_args(false);
-  const std::map<std::string, TranslationMode> modes = {
-      {"exec", TranslationMode::Exec},
-      {"plus", TranslationMode::Plus},
-      {"assign", TranslationMode::Assign},
-      {"linear", TranslationMode::Linear},
-  };
-  translateCommand->add_option("--mode", options.mode, "Output form the translation starts from")
-      ->transform(CLI::CheckedTransformer(modes))
-      ->default_str("exec");
+      ->type_name("FILE")
+      ->allow_extra_args(false)
+      ->take_all();
+  std::string modeName = "exec";
+  translateCommand->add_option("--mode", modeName, "Output form the translation starts from")
+      ->check(CLI::IsMember({"exec", "plus", "assign", "linear"}))
+      ->type_name("MODE")
+      ->capture_default_str();
   translateCommand->add_flag("--transfirst", options.transFirst,
                              "Treat the outermost level as an expression");
   translateCommand->add_option("--library-dir", options.libraryDir,
-                               "Directory #include reads from (default: the directory of FILE)");
-  translateCommand->add_flag("--raw", options.raw, "Pass line ends through untouched");
+                               "Directory #include reads from (default: the directory of FILE)")
+      ->type_name("DIR");
+  translateCommand->add_flag("--raw", options.raw,
+                             "Pass line ends through untouched (default: LF becomes CR LF)");
 
   try {
     app.parse(argc, argv);
@@ -146,6 +154,7 @@ int main(int argc, char** argv) {
     return usageOrInputError;
   }
 
+  options.mode = modeFromName(modeName);
   try {
     return translate(options);
   } catch (const std::exception& error) {
