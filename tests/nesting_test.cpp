@@ -87,6 +87,14 @@ void runOnSmallStack(std::size_t stackBytes, const std::function<void()>& work) 
   pthread_attr_destroy(&attributes);
 }
 
+// The sanitizers pad every stack frame with red zones, so the instrumented
+// build gets proportionally more room; the product build gets 256 KB.
+#ifdef QUORVANE_SANITIZED
+constexpr std::size_t translationStack = 16 * 256 * 1024;
+#else
+constexpr std::size_t translationStack = 256 * 1024;
+#endif
+
 TEST(Nesting, PathologicalInputTranslatesOnA256KilobyteStack) {
   globalCodeMap.clearAll();
   globalCodeMap.setEntry(1, "");
@@ -99,7 +107,7 @@ TEST(Nesting, PathologicalInputTranslatesOnA256KilobyteStack) {
   for (const std::string& input : inputs) {
     for (TranslationMode mode : {TranslationMode::Exec, TranslationMode::Plus}) {
       std::string result;
-      runOnSmallStack(256 * 1024, [&] { result = translateCode(input, mode, true); });
+      runOnSmallStack(translationStack, [&] { result = translateCode(input, mode, true); });
       ASSERT_GE(result.size(), 3u);
       EXPECT_EQ(result.substr(result.size() - 3), ";\r\n");
     }
