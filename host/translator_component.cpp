@@ -59,7 +59,10 @@ TranslatorComponent::~TranslatorComponent() {
     } catch (...) {
     }
     removeCompileHook();
-    clearComponentNumbers();
+    try {
+      clearComponentNumbers();
+    } catch (...) {
+    }
   }
 }
 

@@ -9,3 +9,13 @@ echo "== native build and unit tests"
 cmake --preset dev
 cmake --build --preset dev -j"$jobs"
 ctest --preset dev -j"$jobs"
+
+echo "== 32-bit x86 build and unit tests (the host's calling conventions, under qemu-i386)"
+cmake --preset i386
+cmake --build --preset i386 -j"$jobs"
+ctest --preset i386 -j"$jobs"
+
+echo "== Windows plug-in: cross-build and check of quorvane.ape"
+cmake --preset mingw
+cmake --build --preset mingw -j"$jobs"
+bash scripts/check-dll.sh build/mingw/host/quorvane.ape
