@@ -1,12 +1,42 @@
 // Writes every piece of code the host compiles, untranslated, to a numbered
-// file in the log directory.
+// file in the log directory: "<logDirectory>\comp<NN>part<P>.log".
+//
+// The component number tells the compiling components (the host's compile
+// contexts) apart, counted from 1 in the order they first appear; the part
+// number counts 1 to 4 and round again over the pieces one component
+// compiles in a row.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace quorvane {
 
-// Logs one piece; may switch logging off when the directory cannot be made.
+// Logs one piece; switches logging off, with a message to the user, when the
+// log directory can be neither used nor created.
 void logCodePiece(std::uint32_t context, const char* code);
+
+// The context's component number, numbering it when it is new.
+int componentNumber(std::uint32_t context);
+
+// Numbers components from 1 again. The part count goes on.
+void clearComponentNumbers();
+
+// The longest log-file path, in bytes, that the logger writes to. A piece
+// whose path would be longer is not written: a shortened name could be some
+// other file.
+inline constexpr std::size_t maxLogPathLength = 199;
+
+// The log file of a piece, or the empty text when the path would be longer
+// than maxLogPathLength.
+std::string logFilePath(const std::string& directory, int component, int part);
+
+// The code as Windows writes it in text mode: each LF as CR LF.
+std::string withTextModeLineEnds(const char* code);
+
+inline constexpr const char* logDirectoryError =
+    "Could not create log directory, deactivating Code Logger.";
+inline constexpr const char* logDirectoryErrorCaption = "Code Logger Error";
 
 }  // namespace quorvane

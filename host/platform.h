@@ -1,14 +1,17 @@
 // The seam between the plug-in and the operating system.
 //
 // The Windows build implements it with the real Win32 calls; the Linux build
-// has a stand-in that works on real files and directories and records what
-// would have been shown to the user, so that every caller can be tested here.
-// Paths are Win32 paths: on the stand-in a "\" is a directory separator.
-// None of these functions throws.
+// has a stand-in that works on real files and directories, records what would
+// have been shown to the user and keeps dialogs in memory, so that every
+// caller can be tested here. Paths are Win32 paths: on the stand-in a "\" is a
+// directory separator. None of these functions throws.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "host/handles.h"
 
 namespace quorvane::platform {
 
@@ -24,9 +27,55 @@ bool writeFile(const std::string& path, std::string_view bytes);
 bool createDirectory(const std::string& path);
 
 // The full file name of a loaded module, or empty when it cannot be had.
-std::string moduleFileName(void* module);
+std::string moduleFileName(ModuleHandle module);
 
 // A modal box with the plain OK button and no owner window.
 void messageBox(const std::string& text, const std::string& caption);
+
+// ---- Dialogs ----
+
+// The window messages a dialog procedure here reacts to, numbered as Win32
+// numbers them.
+namespace message {
+inline constexpr std::uint32_t destroy = 0x0002;
+inline constexpr std::uint32_t size = 0x0005;
+inline constexpr std::uint32_t initDialog = 0x0110;
+inline constexpr std::uint32_t command = 0x0111;
+}  // namespace message
+
+// The notification code an edit box sends, in a command, when its text has
+// changed.
+inline constexpr std::uint32_t editChanged = 0x0300;
+
+// A dialog procedure: (dialog, message, first parameter, second parameter).
+using DialogProcedure = std::intptr_t (*)(WindowHandle dialog, std::uint32_t message,
+                                          std::uintptr_t wParam, std::intptr_t lParam);
+
+// A window's rectangle in its parent's client coordinates, in pixels.
+struct WindowRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+};
+
+// A modeless child dialog made from the module's dialog resource; null when
+// it cannot be made. The procedure receives every message of the dialog.
+WindowHandle createDialog(ModuleHandle module, int resourceId, WindowHandle parent,
+                          DialogProcedure procedure);
+// The control of a dialog with that id, or null.
+WindowHandle dialogItem(WindowHandle dialog, int itemId);
+void setDialogItemText(WindowHandle dialog, int itemId, const std::string& text);
+void setWindowText(WindowHandle window, const std::string& text);
+// The window's whole text.
+std::string windowText(WindowHandle window);
+void checkDialogButton(WindowHandle dialog, int itemId, bool checked);
+bool isDialogButtonChecked(WindowHandle dialog, int itemId);
+// The rectangle the window has when shown normally; false when unknown.
+bool normalPosition(WindowHandle window, WindowRect& rect);
+// Moves the window to the rectangle and shows or hides it.
+void placeWindow(WindowHandle window, const WindowRect& rect, bool shown);
+// Whether the window's style has the visible bit.
+bool hasVisibleStyle(WindowHandle window);
 
 }  // namespace quorvane::platform

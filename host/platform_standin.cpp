@@ -1,21 +1,25 @@
-// The Linux stand-in of the platform seam.
+// The Linux stand-in of the platform seam: files, directories, module name
+// and message boxes. The dialogs are in platform_standin_dialogs.cpp.
+#include "host/platform_standin.h"
+
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <mutex>
 
+#include "host/file_io.h"
 #include "host/platform.h"
-#include "host/platform_standin.h"
 
 namespace quorvane::platform {
 
 namespace {
 
+constexpr const char* defaultModuleFileName = "C:\\Host\\Plugins\\quorvane.ape";
+
 struct StandinState {
   std::mutex mutex;
   std::vector<standin::ShownMessage> messages;
   std::vector<std::string> directories;
-  std::string moduleFileName = "C:\\Host\\Plugins\\quorvane.ape";
+  std::string moduleFileName = defaultModuleFileName;
 };
 
 StandinState& state() {
@@ -27,6 +31,8 @@ StandinState& state() {
 
 namespace standin {
 
+void closeAllDialogs();
+
 std::vector<ShownMessage>& shownMessages() { return state().messages; }
 std::vector<std::string>& createdDirectories() { return state().directories; }
 
@@ -36,10 +42,13 @@ void setModuleFileName(std::string win32Path) {
 }
 
 void reset() {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  state().messages.clear();
-  state().directories.clear();
-  state().moduleFileName = "C:\\Host\\Plugins\\quorvane.ape";
+  {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().messages.clear();
+    state().directories.clear();
+    state().moduleFileName = defaultModuleFileName;
+  }
+  closeAllDialogs();
 }
 
 std::string hostPath(const std::string& win32Path) {
@@ -54,14 +63,7 @@ std::string hostPath(const std::string& win32Path) {
 
 bool readFile(const std::string& path, std::string& bytes) {
   try {
-    std::FILE* file = std::fopen(standin::hostPath(path).c_str(), "rb");
-    if (file == nullptr) return false;
-    bytes.clear();
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    std::fclose(file);
-    return true;
+    return readWholeFile(standin::hostPath(path), bytes);
   } catch (...) {
     return false;
   }
@@ -69,11 +71,7 @@ bool readFile(const std::string& path, std::string& bytes) {
 
 bool writeFile(const std::string& path, std::string_view bytes) {
   try {
-    std::FILE* file = std::fopen(standin::hostPath(path).c_str(), "wb");
-    if (file == nullptr) return false;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    return true;
+    return writeWholeFile(standin::hostPath(path), bytes);
   } catch (...) {
     return false;
   }
@@ -90,7 +88,7 @@ bool createDirectory(const std::string& path) {
   }
 }
 
-std::string moduleFileName(void* /*module*/) {
+std::string moduleFileName(ModuleHandle /*module*/) {
   try {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().moduleFileName;

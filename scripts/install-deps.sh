@@ -6,6 +6,12 @@ set -euo pipefail
 packages=(
   cmake g++ make
   libgtest-dev libbenchmark-dev libcli11-dev
+  # The Windows plug-in: the i686 cross-compiler (posix thread model) and
+  # its binutils (windres, objdump).
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  # The 32-bit x86 Linux build, GoogleTest's sources for it, and the
+  # emulator its tests run under.
+  g++-multilib googletest qemu-user
 )
 
 missing=()

@@ -14,3 +14,13 @@ echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
+
+echo "== 32-bit x86 build and unit tests (the host's calling conventions, under qemu-i386)"
+cmake --preset i386
+cmake --build --preset i386 -j"$jobs"
+ctest --preset i386 -j"$jobs"
+
+echo "== Windows plug-in: cross-build and check of quorvane.ape"
+cmake --preset mingw
+cmake --build --preset mingw -j"$jobs"
+bash scripts/check-dll.sh build/mingw/host/quorvane.ape
