@@ -1,7 +1,33 @@
 #include "rules/rule_application.h"
 
+#include "rules/ignore_case_replace.h"
+#include "rules/macro_expansion.h"
+#include "rules/rule_table.h"
+#include "translate/text_utils.h"
+
 namespace quorvane {
 
-void applyRules(std::string& /*text*/) {}
+void applyRules(std::string& text) {
+  for (std::size_t index = 0; index < ruleTable.size(); ++index) {
+    const RewriteRule& rule = ruleTable.at(index);
+    switch (rule.kind) {
+      case RuleKind::CaseSensitive:
+        replaceAll(text, rule.source, rule.replacement);
+        break;
+      case RuleKind::IgnoreCase:
+        replaceAllIgnoringCase(text, rule.source, rule.replacement);
+        break;
+      case RuleKind::CStyle:
+        expandMacroCalls(text, rule.source, rule.replacement);
+        break;
+      case RuleKind::Pattern:
+        // Stored so that code written with it still translates; no
+        // matching of its own is defined, so the text stays as it is.
+        break;
+      default:
+        break;
+    }
+  }
+}
 
 }  // namespace quorvane

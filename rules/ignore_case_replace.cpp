@@ -1,0 +1,19 @@
+#include "rules/ignore_case_replace.h"
+
+#include "translate/substring_search.h"
+#include "translate/text_utils.h"
+
+namespace quorvane {
+
+void replaceAllIgnoringCase(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  std::string foldedFrom(from);
+  toLowerAscii(foldedFrom);
+  // Folding keeps every length, so a position in the folded copy is the same
+  // position in the text: the copy is folded once and only ever searched.
+  std::string folded = text;
+  toLowerAscii(folded);
+  replaceOccurrences(text, folded, SubstringSearch(foldedFrom), to);
+}
+
+}  // namespace quorvane
