@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rule_table_snapshot.h"
+#include "scan_results.h"
 #include "translate/driver.h"
 
 namespace quorvane {

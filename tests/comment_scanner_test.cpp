@@ -7,7 +7,7 @@
 #include "preprocess/comment_codes.h"
 #include "preprocess/directives.h"
 #include "preprocess/pending_text.h"
-#include "rule_table_snapshot.h"
+#include "scan_results.h"
 #include "rules/rule_table.h"
 #include "temp_library.h"
 
@@ -15,22 +15,11 @@ namespace quorvane {
 namespace {
 
 using testing::RuleValues;
+using testing::ScanResult;
+using testing::scan;
 using testing::rulesInTable;
 using testing::TempLibrary;
 using K = RuleKind;
-
-struct ScanResult {
-  std::string text;
-  TranslationOptions options;
-  std::vector<RuleValues> rules;
-};
-
-ScanResult scan(std::string text) {
-  clearRules();
-  TranslationOptions options;
-  scanComments(options, text);
-  return {text, options, rulesInTable()};
-}
 
 TEST(CommentScanner, RemovesCommentsAndCarriesOutDirectivesInTextOrder) {
   struct Case {

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "preprocess/comment_scanner.h"
 #include "preprocess/include_name.h"
 #include "preprocess/text_mode.h"
-#include "rule_table_snapshot.h"
+#include "scan_results.h"
 #include "temp_library.h"
 #include "translate/driver.h"
 
@@ -17,12 +16,7 @@ using testing::rulesInTable;
 using testing::TempLibrary;
 using K = RuleKind;
 
-std::string scanned(std::string text) {
-  clearRules();
-  TranslationOptions options;
-  scanComments(options, text);
-  return text;
-}
+std::string scanned(std::string text) { return testing::scan(std::move(text)).text; }
 
 std::size_t occurrences(std::string_view text, std::string_view what) {
   std::size_t count = 0;

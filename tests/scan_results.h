@@ -1,4 +1,5 @@
-// The rule table's contents as plain values, for comparing in tests.
+// What preprocessing leaves behind (the text, the options, the rule table)
+// as plain values, for comparing in tests.
 #pragma once
 
 #include <ostream>
@@ -6,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "preprocess/comment_scanner.h"
 #include "rules/rule_table.h"
 
 namespace quorvane::testing {
@@ -29,6 +31,21 @@ inline std::vector<RuleValues> rulesInTable() {
     rules.push_back({rule.source, rule.replacement, rule.kind});
   }
   return rules;
+}
+
+struct ScanResult {
+  std::string text;
+  TranslationOptions options;
+  std::vector<RuleValues> rules;
+};
+
+// Scans `text` as a translation would: with an empty rule table and fresh
+// options.
+inline ScanResult scan(std::string text) {
+  clearRules();
+  TranslationOptions options;
+  scanComments(options, text);
+  return {text, options, rulesInTable()};
 }
 
 }  // namespace quorvane::testing
