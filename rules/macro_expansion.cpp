@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "rules/macro_template.h"
+#include "rules/text_size_limit.h"
 #include "translate/substring_search.h"
 #include "translate/text_utils.h"
 
@@ -35,8 +36,10 @@ void appendExpansion(std::string& out, const MacroTemplate& macro,
                      const std::vector<std::string_view>& arguments) {
   for (const MacroPiece& piece : macro.pieces) {
     out.append(piece.literal).append(arguments[piece.parameter]);
+    ensureWithinTextSizeLimit(out.size());
   }
   out.append(macro.tail);
+  ensureWithinTextSizeLimit(out.size());
 }
 
 }  // namespace

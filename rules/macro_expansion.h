@@ -10,7 +10,8 @@ namespace quorvane {
 // rule's source) and body `body` in `text`, left to right. A call whose
 // argument count differs from the parameter count stays as it is; a call
 // that never closes ends the expansion, leaving the rest of the text as it
-// was. Expanded text is never searched again.
+// was. Expanded text is never searched again. Throws std::length_error
+// rather than build a text past maxRewrittenTextSize.
 void expandMacroCalls(std::string& text, std::string_view head, std::string_view body);
 
 }  // namespace quorvane

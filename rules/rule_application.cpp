@@ -1,9 +1,8 @@
 #include "rules/rule_application.h"
 
-#include "rules/ignore_case_replace.h"
 #include "rules/macro_expansion.h"
+#include "rules/plain_replacement.h"
 #include "rules/rule_table.h"
-#include "translate/text_utils.h"
 
 namespace quorvane {
 
@@ -12,10 +11,10 @@ void applyRules(std::string& text) {
     const RewriteRule& rule = ruleTable.at(index);
     switch (rule.kind) {
       case RuleKind::CaseSensitive:
-        replaceAll(text, rule.source, rule.replacement);
+        replaceExactly(text, rule.source, rule.replacement);
         break;
       case RuleKind::IgnoreCase:
-        replaceAllIgnoringCase(text, rule.source, rule.replacement);
+        replaceIgnoringCase(text, rule.source, rule.replacement);
         break;
       case RuleKind::CStyle:
         expandMacroCalls(text, rule.source, rule.replacement);

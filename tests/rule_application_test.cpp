@@ -129,6 +129,30 @@ TEST(ApplyRules, EveryTranslationStartsWithAnEmptyTable) {
   globalCodeMap.clearAll();
 }
 
+TEST(ApplyRules, GiveUpRatherThanGrowTheTextWithoutBound) {
+  globalCodeMap.clearAll();
+  globalCodeMap.setEntry(1, "");
+  // Each macro makes two calls of the next one: 2^40 copies of "1" in the end.
+  std::string doubling;
+  for (int level = 40; level > 0; --level) {
+    doubling += "#define d" + std::to_string(level) + "(x) d" + std::to_string(level - 1) +
+                "(x)+d" + std::to_string(level - 1) + "(x)\r\n";
+  }
+  doubling += "#define d0(x) x\r\ny=d40(1)";
+  EXPECT_EQ(translateCode(doubling, TranslationMode::Exec, false), "error: translation failed");
+
+  // Each rule multiplies the text by 16: 16^8 bytes in the end.
+  std::string growing;
+  for (int rule = 0; rule < 8; ++rule) growing += "#define a aaaaaaaaaaaaaaaa\r\n";
+  EXPECT_EQ(translateCode(growing + "y=a", TranslationMode::Exec, false), "error: translation failed");
+
+  // Below the bound both work as ever.
+  EXPECT_EQ(translateCode("#define d1(x) d0(x)+d0(x)\r\n#define d0(x) x\r\ny=d1(2)",
+                          TranslationMode::Exec, false),
+            "y=2+2;\r\n");
+  globalCodeMap.clearAll();
+}
+
 TEST(MacroTemplate, CutsTheBodyAtEachUseOfAParameter) {
   const MacroTemplate macro = buildMacroTemplate("m(a,b,c)", "t=a ## _ ## b; u = c+a");
   EXPECT_EQ(macro.name, "m");

@@ -1,6 +1,7 @@
 #include "translate/substring_search.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "translate/text_utils.h"
 
@@ -39,7 +40,8 @@ std::size_t SubstringSearch::findIn(std::string_view text, std::size_t from) con
 }
 
 void replaceOccurrences(std::string& text, std::string_view searched,
-                        const SubstringSearch& search, std::string_view to) {
+                        const SubstringSearch& search, std::string_view to,
+                        std::size_t sizeLimit) {
   std::size_t hit = search.findIn(searched, 0);
   if (hit == notFound) return;
 
@@ -49,6 +51,7 @@ void replaceOccurrences(std::string& text, std::string_view searched,
   while (hit != notFound) {
     out.append(text, copiedUpTo, hit - copiedUpTo);
     out.append(to);
+    if (out.size() > sizeLimit) throw std::length_error("replacement result too large");
     copiedUpTo = hit + search.size();
     hit = search.findIn(searched, copiedUpTo);
   }

@@ -34,8 +34,10 @@ class SubstringSearch {
 // Replaces by `to` each occurrence that `search` finds in `searched`, left
 // to right and without overlap; inserted text is never searched. `searched`
 // is `text` itself or a copy of the same length whose positions stand for
-// those of `text` (a case-folded copy, for instance).
+// those of `text` (a case-folded copy, for instance). Throws
+// std::length_error rather than build a text longer than `sizeLimit`.
 void replaceOccurrences(std::string& text, std::string_view searched,
-                        const SubstringSearch& search, std::string_view to);
+                        const SubstringSearch& search, std::string_view to,
+                        std::size_t sizeLimit = std::string::npos);
 
 }  // namespace quorvane
