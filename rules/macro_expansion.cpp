@@ -44,7 +44,7 @@ void appendExpansion(std::string& out, const MacroTemplate& macro,
 
 }  // namespace
 
-void expandMacroCalls(std::string& text, std::string_view head, std::string_view body) {
+bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body) {
   const MacroTemplate macro = buildMacroTemplate(head, body);
   const SubstringSearch callStart(macro.name + "(");
 
@@ -54,7 +54,8 @@ void expandMacroCalls(std::string& text, std::string_view head, std::string_view
   std::string out;
   std::size_t rest = 0;
   std::size_t call = callStart.findIn(whole, rest);
-  if (call == notFound) return;
+  if (call == notFound) return false;
+  bool expanded = false;
 
   while (call != notFound) {
     out.append(whole.substr(rest, call - rest));
@@ -69,6 +70,7 @@ void expandMacroCalls(std::string& text, std::string_view head, std::string_view
         splitArguments(fromCall.substr(argumentsStart, close - argumentsStart));
     if (arguments.size() == macro.parameters.size()) {
       appendExpansion(out, macro, arguments);
+      expanded = true;
     } else {
       out.append(fromCall.substr(0, close + 1));
     }
@@ -77,6 +79,7 @@ void expandMacroCalls(std::string& text, std::string_view head, std::string_view
   }
   out.append(whole.substr(rest));
   text.swap(out);
+  return expanded;
 }
 
 }  // namespace quorvane

@@ -11,7 +11,8 @@ namespace quorvane {
 // argument count differs from the parameter count stays as it is; a call
 // that never closes ends the expansion, leaving the rest of the text as it
 // was. Expanded text is never searched again. Throws std::length_error
-// rather than build a text past maxRewrittenTextSize.
-void expandMacroCalls(std::string& text, std::string_view head, std::string_view body);
+// rather than build a text past maxRewrittenTextSize. True when at least one
+// call was expanded.
+bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body);
 
 }  // namespace quorvane

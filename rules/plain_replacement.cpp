@@ -6,20 +6,20 @@
 
 namespace quorvane {
 
-void replaceExactly(std::string& text, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
-  replaceOccurrences(text, text, SubstringSearch(from), to, maxRewrittenTextSize);
+bool replaceExactly(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return false;
+  return replaceOccurrences(text, text, SubstringSearch(from), to, maxRewrittenTextSize);
 }
 
-void replaceIgnoringCase(std::string& text, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
+bool replaceIgnoringCase(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return false;
   std::string foldedFrom(from);
   toLowerAscii(foldedFrom);
   // Folding keeps every length, so a position in the folded copy is the same
   // position in the text: the copy is folded once and only ever searched.
   std::string folded = text;
   toLowerAscii(folded);
-  replaceOccurrences(text, folded, SubstringSearch(foldedFrom), to, maxRewrittenTextSize);
+  return replaceOccurrences(text, folded, SubstringSearch(foldedFrom), to, maxRewrittenTextSize);
 }
 
 }  // namespace quorvane

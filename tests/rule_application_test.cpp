@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "host/shared_settings.h"
+#include "rules/key_presence.h"
 #include "rules/macro_template.h"
+#include "rules/rule_action.h"
 #include "rules/rule_table.h"
 #include "translate/driver.h"
 #include "translate/substring_search.h"
@@ -189,6 +191,64 @@ TEST(SubstringSearch, FindsWhatAPlainFindFinds) {
       ASSERT_EQ(search.findIn(text, from), text.find(needle, from))
           << "needle " << needle << " text " << text << " from " << from;
     }
+  }
+}
+
+TEST(KeyPresence, FindsWhatAFoldedSearchFinds) {
+  std::mt19937 random(11);
+  const std::string letters = "aAbB(";
+  std::uniform_int_distribution<std::size_t> letter(0, letters.size() - 1);
+  auto randomText = [&](std::size_t size) {
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) text.push_back(letters[letter(random)]);
+    return text;
+  };
+  auto foldedCopy = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> keys;
+    for (int k = 0; k < 20; ++k) keys.push_back(randomText(random() % 5));
+    const std::vector<std::string_view> views(keys.begin(), keys.end());
+    const KeyPresence presence(views);
+    const std::string text = randomText(random() % 40);
+    const std::vector<bool> present = presence.presentIn(text);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const bool expected = !keys[k].empty() && foldedCopy(text).find(foldedCopy(keys[k])) != std::string::npos;
+      ASSERT_EQ(present[k], expected) << "key " << keys[k] << " text " << text;
+    }
+  }
+}
+
+// Rules that find nothing are passed over once the table's keys have been
+// looked up; the result must be the same as asking every rule in turn.
+TEST(ApplyRules, PassingOverIdleRulesChangesNothing) {
+  std::mt19937 random(3);
+  auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  const std::vector<std::string> sources = {"a", "A", "b", "ab", "Ba", "bb", "", "aB("};
+  const std::vector<std::string> heads = {"a(x)", "b(x,y)", "B(x)", "ab()", "(x)", "a(x,y)"};
+  const std::vector<std::string> bodies = {"x", "b", "", "x+y", "(y)", "B"};
+  const std::vector<std::string> texts = {"a(b)+B(a,b)", "ab(ab)bA", "b(a(b),B)a", "aBab((a)", "x"};
+
+  for (int round = 0; round < 200; ++round) {
+    clearRules();
+    for (int n = 0; n < 300; ++n) {
+      const K kind = static_cast<K>(random() % 4);
+      if (kind == K::CStyle) {
+        addRule(pick(heads), pick(bodies), kind);
+      } else {
+        const std::string source = pick(sources);
+        addRule(source, source.substr(0, random() % (source.size() + 1)), kind);
+      }
+    }
+    std::string text;
+    for (int n = 0; n < 6; ++n) text += pick(texts);
+
+    std::string expected = text;
+    for (std::size_t i = 0; i < ruleTable.size(); ++i) applyRule(expected, ruleTable.at(i));
+    applyRules(text);
+    ASSERT_EQ(text, expected) << "round " << round;
   }
 }
 

@@ -39,11 +39,11 @@ std::size_t SubstringSearch::findIn(std::string_view text, std::size_t from) con
   return notFound;
 }
 
-void replaceOccurrences(std::string& text, std::string_view searched,
+bool replaceOccurrences(std::string& text, std::string_view searched,
                         const SubstringSearch& search, std::string_view to,
                         std::size_t sizeLimit) {
   std::size_t hit = search.findIn(searched, 0);
-  if (hit == notFound) return;
+  if (hit == notFound) return false;
 
   std::string out;
   out.reserve(text.size());
@@ -57,6 +57,7 @@ void replaceOccurrences(std::string& text, std::string_view searched,
   }
   out.append(text, copiedUpTo, notFound);
   text.swap(out);
+  return true;
 }
 
 }  // namespace quorvane

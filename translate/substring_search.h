@@ -36,7 +36,8 @@ class SubstringSearch {
 // is `text` itself or a copy of the same length whose positions stand for
 // those of `text` (a case-folded copy, for instance). Throws
 // std::length_error rather than build a text longer than `sizeLimit`.
-void replaceOccurrences(std::string& text, std::string_view searched,
+// True when anything was replaced.
+bool replaceOccurrences(std::string& text, std::string_view searched,
                         const SubstringSearch& search, std::string_view to,
                         std::size_t sizeLimit = std::string::npos);
 
