@@ -1,7 +1,7 @@
 #include "rules/macro_template.h"
 
-#include <limits>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 
 #include "translate/text_utils.h"
@@ -24,6 +24,7 @@ struct TextHash {
 };
 template <typename Value>
 using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
 constexpr std::size_t noParameter = std::numeric_limits<std::size_t>::max();
 
 std::size_t identifierEnd(std::string_view text, std::size_t start) {
