@@ -63,7 +63,12 @@ std::string hostPath(const std::string& win32Path) {
 
 bool readFile(const std::string& path, std::string& bytes) {
   try {
-    return readWholeFile(standin::hostPath(path), bytes);
+    // Windows cannot open a directory as a file; here fopen could, and would
+    // read nothing. Refused, so both builds behave alike.
+    const std::string hostPath = standin::hostPath(path);
+    struct stat status;
+    if (::stat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return false;
+    return readWholeFile(hostPath, bytes);
   } catch (...) {
     return false;
   }

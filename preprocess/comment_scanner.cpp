@@ -1,7 +1,53 @@
 #include "preprocess/comment_scanner.h"
 
+#include "preprocess/comment_codes.h"
+#include "preprocess/directives.h"
+#include "preprocess/pending_text.h"
+#include "translate/text_utils.h"
+
 namespace quorvane {
 
-void scanComments(TranslationOptions& /*options*/, std::string& /*text*/) {}
+namespace {
+
+// Stands for a kept "/" until the scan is over. Every occurrence, also one
+// the code held of its own, becomes "/" at the end.
+constexpr std::string_view keptSlash = "fgsfoihjoadas";
+constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view blockCommentEnd = "*/";
+
+}  // namespace
+
+void scanComments(TranslationOptions& options, std::string& text) {
+  // Invariant: `out` holds the scanned part of the text, with no "/" or "#"
+  // left in it; `pending` holds the rest, included text in front.
+  std::string out;
+  out.reserve(text.size());
+  PendingText pending(std::move(text));
+  IncludeBudget includes;
+  std::string lineText;
+
+  while (pending.copyUntilEither(out, '/', '#')) {
+    const char found = pending.peek();
+    pending.skip();
+    if (found == '#') {
+      lineText.clear();
+      pending.readThrough(lineEnd, &lineText);
+      pending.pushFront(handleDirective(lineText, includes));
+    } else if (!pending.atEnd() && pending.peek() == '*') {
+      // The "*" of the opening may also be the "*" of the closing: "/*/".
+      pending.readThrough(blockCommentEnd, nullptr);
+    } else if (!pending.atEnd() && pending.peek() == '/') {
+      pending.skip();
+      lineText.clear();
+      pending.readThrough(lineEnd, &lineText);
+      applyCommentCode(options, lineText);
+    } else {
+      out.append(keptSlash);
+    }
+  }
+
+  replaceAll(out, keptSlash, "/");
+  text.swap(out);
+}
 
 }  // namespace quorvane

@@ -7,8 +7,11 @@
 
 namespace quorvane {
 
-// Removes comments, hands directive lines and comment codes to their
-// handlers, and leaves divisions in place. Rewrites `text` in place.
+// Walks the text once, in text order: removes block comments; hands every
+// line comment to the comment-code handler and removes it with its CR LF;
+// replaces every directive line ("#" to the CR LF, which goes with it) by
+// what the directive handler returns and reads that next; keeps every other
+// "/". Only CR LF ends a line. Rewrites `text` in place.
 void scanComments(TranslationOptions& options, std::string& text);
 
 }  // namespace quorvane

@@ -1,7 +1,74 @@
 #include "rules/rule_application.h"
 
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "rules/key_presence.h"
+#include "rules/rule_action.h"
+#include "rules/rule_table.h"
+
 namespace quorvane {
 
-void applyRules(std::string& /*text*/) {}
+namespace {
+
+// How many rules in a row may read the whole text without changing it
+// before the keys of all rules are looked up at once. One such lookup costs
+// about as much as this many plain searches, so the lookups never cost more
+// than the searches they replace, and a piece with few rules never pays
+// for one.
+constexpr int fruitlessRulesBeforeLookup = 64;
+
+// Knows, between two changes of the text, which rules cannot act on it.
+class RuleFilter {
+ public:
+  explicit RuleFilter(const RuleTable& table) : table_(table) {}
+
+  // False only when the rule certainly finds nothing to act on.
+  bool mayAct(std::size_t index) const { return !current_ || present_[index]; }
+
+  void textChanged() {
+    current_ = false;
+    fruitless_ = 0;
+  }
+
+  void ruleFoundNothing(std::string_view text) {
+    if (current_ || ++fruitless_ < fruitlessRulesBeforeLookup) return;
+    if (!index_) buildIndex();
+    present_ = index_->presentIn(text);
+    current_ = true;
+  }
+
+ private:
+  void buildIndex() {
+    std::vector<std::optional<std::string>> keys;
+    std::vector<std::string_view> views;
+    keys.reserve(table_.size());
+    for (std::size_t i = 0; i < table_.size(); ++i) keys.push_back(actingKey(table_.at(i)));
+    for (const auto& key : keys) views.push_back(key ? std::string_view(*key) : std::string_view());
+    index_ = std::make_unique<KeyPresence>(views);
+  }
+
+  const RuleTable& table_;
+  std::unique_ptr<KeyPresence> index_;
+  std::vector<bool> present_;
+  bool current_ = false;  // present_ describes the text as it stands
+  int fruitless_ = 0;
+};
+
+}  // namespace
+
+void applyRules(std::string& text) {
+  RuleFilter filter(ruleTable);
+  for (std::size_t index = 0; index < ruleTable.size(); ++index) {
+    if (!filter.mayAct(index)) continue;
+    if (applyRule(text, ruleTable.at(index))) {
+      filter.textChanged();
+    } else {
+      filter.ruleFoundNothing(text);
+    }
+  }
+}
 
 }  // namespace quorvane

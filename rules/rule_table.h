@@ -1,10 +1,55 @@
 // The process-wide table of rewrite rules, filled while one piece of code is
 // preprocessed and applied to it right after.
+//
+// One table serves every effect instance. It takes no lock: only the
+// translation that holds the driver's busy flag touches it.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quorvane {
 
-// Empties the table; the driver calls it at the start of every translation.
+// How a rule is applied. The values are fixed: comment codes and #define
+// lines choose them, and the table accepts any value.
+enum class RuleKind : std::int32_t {
+  CaseSensitive = 0,  // every byte-exact occurrence of the source is replaced
+  IgnoreCase = 1,     // the same, with ASCII letters matched in either case
+  Pattern = 2,        // stored; application passes over it
+  CStyle = 3,         // the source is a macro head NAME(params), expanded per call
+};
+
+struct RewriteRule {
+  std::string source;
+  std::string replacement;
+  RuleKind kind;
+};
+
+// Rules in the order of addition. Rules are only appended, never changed,
+// sorted or removed one by one; only the whole table is emptied.
+class RuleTable {
+ public:
+  void clear() { rules_.clear(); }
+  void add(std::string_view source, std::string_view replacement, RuleKind kind) {
+    rules_.push_back(RewriteRule{std::string(source), std::string(replacement), kind});
+  }
+  std::size_t size() const { return rules_.size(); }
+  const RewriteRule& at(std::size_t index) const { return rules_[index]; }
+
+ private:
+  std::vector<RewriteRule> rules_;
+};
+
+inline RuleTable ruleTable;
+
+// Empties the table; the driver calls it at the start of every translation,
+// so the rules of one piece never act on the next.
 void clearRules();
+
+// Appends a rule holding copies of both texts.
+void addRule(std::string_view source, std::string_view replacement, RuleKind kind);
 
 }  // namespace quorvane

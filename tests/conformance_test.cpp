@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/shared_settings.h"
+#include "translate/compile_entry.h"
 #include "translate/driver.h"
 
 namespace quorvane {
@@ -49,8 +50,10 @@ TEST_P(Conformance, EveryModeMatchesByteForByte) {
     for (bool transFirst : {false, true}) {
       const std::string name =
           std::string(modeFile.name) + (transFirst ? "-transfirst" : "") + ".txt";
-      EXPECT_EQ(translateCode(code, modeFile.mode, transFirst), readBytes(caseDir / name))
-          << GetParam() << "/" << name;
+      // As the entry does: a box that begins with "//$notrans" is compiled as is.
+      const std::string result =
+          beginsWithNotrans(code) ? code : translateCode(code, modeFile.mode, transFirst);
+      EXPECT_EQ(result, readBytes(caseDir / name)) << GetParam() << "/" << name;
     }
   }
   globalCodeMap.clearAll();
@@ -72,6 +75,7 @@ std::string caseName(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Core, Conformance, ::testing::ValuesIn(casesIn("core")), caseName);
+INSTANTIATE_TEST_SUITE_P(Full, Conformance, ::testing::ValuesIn(casesIn("full")), caseName);
 
 }  // namespace
 }  // namespace quorvane

@@ -1,23 +1,12 @@
 #include "translate/text_utils.h"
 
+#include "translate/substring_search.h"
+
 namespace quorvane {
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   if (from.empty()) return;
-  std::size_t hit = text.find(from);
-  if (hit == notFound) return;
-
-  std::string out;
-  out.reserve(text.size());
-  std::size_t copiedUpTo = 0;
-  while (hit != notFound) {
-    out.append(text, copiedUpTo, hit - copiedUpTo);
-    out.append(to);
-    copiedUpTo = hit + from.size();
-    hit = text.find(from, copiedUpTo);
-  }
-  out.append(text, copiedUpTo, notFound);
-  text.swap(out);
+  replaceOccurrences(text, text, SubstringSearch(from), to);
 }
 
 void split(std::vector<std::string>& list, std::string_view text,

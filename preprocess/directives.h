@@ -1,0 +1,18 @@
+// The "#" lines of the code: #define and #include.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "preprocess/include_reader.h"
+
+namespace quorvane {
+
+// Carries out one directive: `directive` is the text after the "#" up to,
+// not including, the CR LF that ends its line. Returns what replaces the
+// whole line: the contents of an included file wrapped in ";\r\n" and
+// "\r\n;", or the empty text for a #define, for a file that cannot be read
+// and for anything else. A #define adds a rule to the rule table.
+std::string handleDirective(std::string_view directive, IncludeBudget& budget);
+
+}  // namespace quorvane

@@ -1,0 +1,49 @@
+// The part of the code text that the comment scanner has not read yet.
+//
+// It is a stack of segments, the top one read first. The text that a
+// directive puts in place of its line is pushed on top, so it is read next,
+// before the rest of the text that held the directive, and that rest is
+// never copied. Every read works across segment boundaries: a block comment
+// opened in an included file runs on into the text after the #include line,
+// just as it would if the file's text stood in the code itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+class PendingText {
+ public:
+  explicit PendingText(std::string text);
+
+  // Puts `text` in front of everything still unread.
+  void pushFront(std::string text);
+
+  bool atEnd();
+  // The next byte; only when not atEnd().
+  char peek();
+  // Reads past the next byte; only when not atEnd().
+  void skip();
+
+  // Appends to `out` every byte before the next `first` or `second` and stops
+  // in front of it. False when the text ended first.
+  bool copyUntilEither(std::string& out, char first, char second);
+
+  // Reads up to and including the next occurrence of the two-byte `end`, or
+  // to the end of the text. The bytes before `end` are appended to
+  // `collected` unless it is null. False when `end` was not found.
+  bool readThrough(std::string_view end, std::string* collected);
+
+ private:
+  struct Segment {
+    std::string text;
+    std::size_t read = 0;  // bytes of `text` already read
+    std::string_view unread() const { return std::string_view(text).substr(read); }
+  };
+  // Invariant after atEnd(): the top segment has at least one unread byte.
+  std::vector<Segment> segments_;
+};
+
+}  // namespace quorvane

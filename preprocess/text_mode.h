@@ -1,0 +1,14 @@
+// Reading a file "as text" the way the Windows C runtime's text mode does,
+// done here so that every build reads the same bytes from the same file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// Each CR LF pair becomes LF; a CR that no LF follows stays; a 0x1A byte
+// (Ctrl-Z) ends the contents. Every other byte passes unchanged.
+std::string fromTextMode(std::string_view bytes);
+
+}  // namespace quorvane

@@ -1,0 +1,18 @@
+// Expansion of the calls of one function-like macro.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// Replaces every call `NAME(arguments)` of the macro with head `head` (its
+// rule's source) and body `body` in `text`, left to right. A call whose
+// argument count differs from the parameter count stays as it is; a call
+// that never closes ends the expansion, leaving the rest of the text as it
+// was. Expanded text is never searched again. Throws std::length_error
+// rather than build a text past maxRewrittenTextSize. True when at least one
+// call was expanded.
+bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body);
+
+}  // namespace quorvane

@@ -1,0 +1,32 @@
+// A function-like macro taken apart once per application of its rule: the
+// name that starts a call, the parameters, and the body cut at every use of
+// a parameter, with the "##" pasting marks already resolved.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+// The 64 bytes that make up identifiers in a macro body: ASCII letters,
+// digits, "_" and ".". Every other byte, 0x80 and up included, is none.
+bool isIdentifierByte(char byte);
+
+struct MacroPiece {
+  std::string literal;     // body text in front of the use
+  std::size_t parameter;   // which argument goes in after it
+};
+
+struct MacroTemplate {
+  std::string name;                     // a call is the name followed at once by "("
+  std::vector<std::string> parameters;  // trimmed; never empty (at least one, maybe "")
+  std::vector<MacroPiece> pieces;       // in body order
+  std::string tail;                     // body text after the last use
+};
+
+// `head` is the rule's source, "NAME(a,b)"; `body` its replacement.
+MacroTemplate buildMacroTemplate(std::string_view head, std::string_view body);
+
+}  // namespace quorvane

@@ -1,0 +1,21 @@
+// Plain text replacement for the CaseSensitive and IgnoreCase rules.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// Both replace every occurrence of `from` by `to`, left to right without
+// overlap; inserted text is never searched again. An empty `from` leaves the
+// text unchanged. Both throw std::length_error rather than build a text past
+// maxRewrittenTextSize. True when anything was replaced.
+
+// Byte for byte, exactly as replaceAll.
+bool replaceExactly(std::string& text, std::string_view from, std::string_view to);
+
+// With A-Z folded to a-z for the comparison. The text outside the hits and
+// `to` keep their own case.
+bool replaceIgnoringCase(std::string& text, std::string_view from, std::string_view to);
+
+}  // namespace quorvane

@@ -1,0 +1,20 @@
+// What one rule does to the text, and the text it needs in order to act.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "rules/rule_table.h"
+
+namespace quorvane {
+
+// Applies one rule to the whole text. True when the text may have changed.
+bool applyRule(std::string& text, const RewriteRule& rule);
+
+// A text that must occur in the text, with A-Z folded, for the rule to act
+// at all: the source, or the macro name followed by "(". Nothing for a rule
+// that never acts (an empty replacement source, a Pattern rule, an unknown
+// kind).
+std::optional<std::string> actingKey(const RewriteRule& rule);
+
+}  // namespace quorvane

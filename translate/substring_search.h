@@ -1,0 +1,44 @@
+// Repeated left-to-right search for one fixed text.
+//
+// A plain find compares the whole needle again at every candidate position,
+// which costs the length of the needle times the length of the text when the
+// two share long runs. Rules and macro names come from the code itself, so
+// both can be long; this search never steps back in the text it reads.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+class SubstringSearch {
+ public:
+  explicit SubstringSearch(std::string_view needle);
+
+  // The first occurrence that begins at or after `from`, or notFound. An
+  // empty needle is found at `from` itself (when `from` is inside the text
+  // or at its end). Costs O(text from `from` up to the end of the hit).
+  std::size_t findIn(std::string_view text, std::size_t from) const;
+
+  std::size_t size() const { return needle_.size(); }
+
+ private:
+  std::string needle_;
+  // fallback_[k]: the length of the longest proper prefix of the needle's
+  // first k+1 bytes that is also a suffix of them.
+  std::vector<std::size_t> fallback_;
+};
+
+// Replaces by `to` each occurrence that `search` finds in `searched`, left
+// to right and without overlap; inserted text is never searched. `searched`
+// is `text` itself or a copy of the same length whose positions stand for
+// those of `text` (a case-folded copy, for instance). Throws
+// std::length_error rather than build a text longer than `sizeLimit`.
+// True when anything was replaced.
+bool replaceOccurrences(std::string& text, std::string_view searched,
+                        const SubstringSearch& search, std::string_view to,
+                        std::size_t sizeLimit = std::string::npos);
+
+}  // namespace quorvane
