@@ -7,6 +7,7 @@
 // directory separator. None of these functions throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,24 @@ std::string moduleFileName(ModuleHandle module);
 
 // A modal box with the plain OK button and no owner window.
 void messageBox(const std::string& text, const std::string& caption);
+
+// ---- Code memory ----
+
+// A page protection as the platform writes it (PAGE_* values on Windows,
+// PROT_* bits on the stand-in).
+using Protection = std::uint32_t;
+
+// The protection of the pages that hold [address, address + size): false
+// when any byte is not mapped, or when the pages differ in protection.
+bool queryCodeProtection(const void* address, std::size_t size, Protection& protection);
+// Whether code with this protection can be read (and so compared).
+bool isReadable(Protection protection);
+// Makes [address, address + size) readable, writable and executable;
+// `previous` receives the protection it had. False when that fails.
+bool makeCodeWritable(void* address, std::size_t size, Protection& previous);
+// Gives the range the protection it had before makeCodeWritable and makes
+// sure the processor executes the bytes just written.
+void restoreCodeProtection(void* address, std::size_t size, Protection previous);
 
 // ---- Dialogs ----
 
