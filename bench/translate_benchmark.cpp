@@ -1,0 +1,68 @@
+// Throughput of translateCode on preset-like code and on adversarial shapes,
+// each at two or more sizes; see scaling_table.h for the targets.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/scaling_table.h"
+#include "bench/shapes.h"
+#include "host/shared_settings.h"
+#include "translate/driver.h"
+
+namespace quorvane::bench {
+namespace {
+
+using shapes::mebibyte;
+
+struct Size {
+  const char* label;
+  std::size_t bytes;
+};
+
+void registerShape(ScalingTable& table, const std::string& shape,
+                   std::string (*generate)(std::size_t), const std::vector<Size>& sizes) {
+  for (const Size& size : sizes) {
+    // Generated here, once, so that the timing holds the translation alone.
+    auto code = std::make_shared<const std::string>(generate(size.bytes));
+    table.expect(shape, size.label, code->size());
+    benchmark::RegisterBenchmark((shape + "/" + size.label).c_str(),
+                                 [code](benchmark::State& state) {
+                                   for (auto _ : state) {
+                                     benchmark::DoNotOptimize(
+                                         translateCode(*code, TranslationMode::Exec, false));
+                                   }
+                                   state.SetBytesProcessed(state.iterations() *
+                                                           static_cast<std::int64_t>(code->size()));
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::bench
+
+int main(int argc, char** argv) {
+  using namespace quorvane;
+  using namespace quorvane::bench;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+
+  // As in a preset with one instance whose global code is empty.
+  globalCodeMap.setEntry(1, "");
+  libraryDirectory.set(shapes::corpusLibraryDirectory());
+
+  ScalingTable table;
+  registerShape(table, "realistic", shapes::realisticCorpus,
+                {{"10KB", 10 * 1024}, {"100KB", 100 * 1024}, {"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
+  for (const shapes::AdversarialShape& shape : shapes::adversarialShapes()) {
+    registerShape(table, std::string(shape.name), shape.generate,
+                  {{"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
+  }
+  benchmark::RunSpecifiedBenchmarks(&table);
+  benchmark::Shutdown();
+  return table.targetsMet() ? 0 : 1;
+}
