@@ -8,14 +8,13 @@ namespace {
 
 constexpr double megabyte = 1 << 20;
 
-double megabytesPerSecond(std::size_t bytes, double seconds) { return bytes / megabyte / seconds; }
+double megabytesPerSecond(double bytes, double seconds) { return bytes / megabyte / seconds; }
 
 }  // namespace
 
-void ScalingTable::expect(const std::string& shape, const std::string& sizeLabel,
-                          std::size_t bytes) {
+void ScalingTable::expect(const std::string& shape, const std::string& sizeLabel) {
   if (!shapes_.count(shape)) shapeOrder_.push_back(shape);
-  shapes_[shape][sizeLabel].bytes = bytes;
+  shapes_[shape][sizeLabel];
   sizeOrder_[shape].push_back(sizeLabel);
 }
 
@@ -31,6 +30,9 @@ void ScalingTable::ReportRuns(const std::vector<Run>& runs) {
     const auto size = shape->second.find(name.substr(slash + 1));
     if (size == shape->second.end()) continue;
     size->second.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+    if (const auto bytes = run.counters.find(bytesCounter); bytes != run.counters.end()) {
+      size->second.bytes = bytes->second.value;
+    }
   }
 }
 
@@ -59,7 +61,7 @@ void ScalingTable::Finalize() {
         targetsMet_ = false;
         rateText += " (under 30)";
       }
-      std::printf("| %s | %s | %zu | %.1f ms | %s | %s |\n", shapeName.c_str(), label.c_str(),
+      std::printf("| %s | %s | %.0f | %.1f ms | %s | %s |\n", shapeName.c_str(), label.c_str(),
                   m.bytes, m.seconds * 1e3, rateText.c_str(), ratioText.c_str());
     }
   }

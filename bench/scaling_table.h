@@ -17,8 +17,11 @@ inline constexpr double minRealisticMegabytesPerSecond = 30.0;
 
 class ScalingTable : public benchmark::ConsoleReporter {
  public:
-  // A benchmark named "<shape>/<size label>" that translates `bytes` bytes.
-  void expect(const std::string& shape, const std::string& sizeLabel, std::size_t bytes);
+  // The counter in which each benchmark reports the size of its input.
+  static constexpr const char* bytesCounter = "bytes";
+
+  // A benchmark named "<shape>/<size label>", listed in the order expected.
+  void expect(const std::string& shape, const std::string& sizeLabel);
 
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
@@ -28,7 +31,7 @@ class ScalingTable : public benchmark::ConsoleReporter {
 
  private:
   struct Measurement {
-    std::size_t bytes = 0;
+    double bytes = 0;
     double seconds = -1;  // per translation; negative until measured
   };
   std::vector<std::string> shapeOrder_;

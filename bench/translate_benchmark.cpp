@@ -25,18 +25,20 @@ struct Size {
 void registerShape(ScalingTable& table, const std::string& shape,
                    std::string (*generate)(std::size_t), const std::vector<Size>& sizes) {
   for (const Size& size : sizes) {
-    // Generated here, once, so that the timing holds the translation alone.
-    auto code = std::make_shared<const std::string>(generate(size.bytes));
-    table.expect(shape, size.label, code->size());
-    benchmark::RegisterBenchmark((shape + "/" + size.label).c_str(),
-                                 [code](benchmark::State& state) {
-                                   for (auto _ : state) {
-                                     benchmark::DoNotOptimize(
-                                         translateCode(*code, TranslationMode::Exec, false));
-                                   }
-                                   state.SetBytesProcessed(state.iterations() *
-                                                           static_cast<std::int64_t>(code->size()));
-                                 })
+    table.expect(shape, size.label);
+    // Generated on the first run and kept, so that the timing holds the
+    // translation alone and only the inputs that run are ever made.
+    auto code = std::make_shared<std::string>();
+    benchmark::RegisterBenchmark(
+        (shape + "/" + size.label).c_str(),
+        [code, generate, bytes = size.bytes](benchmark::State& state) {
+          if (code->empty()) *code = generate(bytes);
+          for (auto _ : state) {
+            benchmark::DoNotOptimize(translateCode(*code, TranslationMode::Exec, false));
+          }
+          state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(code->size()));
+          state.counters[ScalingTable::bytesCounter] = static_cast<double>(code->size());
+        })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
