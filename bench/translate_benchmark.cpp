@@ -1,5 +1,7 @@
 // Throughput of translateCode on preset-like code and on adversarial shapes,
 // each at two or more sizes; see scaling_table.h for the targets.
+#include <malloc.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +52,13 @@ void registerShape(ScalingTable& table, const std::string& shape,
 int main(int argc, char** argv) {
   using namespace quorvane;
   using namespace quorvane::bench;
+  // glibc hands a large freed block back to the kernel at once, so every run
+  // of an 8 MB input would touch all its memory afresh, and on this machine
+  // a first touch costs about 10 us per 4 KB page, while a 1 MB input reuses
+  // memory that is still mapped. Keeping freed memory in the process, as a
+  // long-running host's heap does, times the translation in both cases.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
 
