@@ -104,9 +104,11 @@ TEST_F(CodeLoggerTest, CompileEntryLogsEveryPieceUntranslated) {
   EXPECT_EQ(fileBytes(logFile("comp01part3.log")), "y=3");
 
   loggingEnabled = 0;
-  translateForCompile(freshContext(), "unlogged");
+  const char* unlogged = "unlogged";
+  releaseCompileBuffer(translateForCompile(freshContext(), unlogged), unlogged);
   loggingEnabled = 1;
-  translateForCompile(context, "z=4");
+  const char* last = "z=4";
+  releaseCompileBuffer(translateForCompile(context, last), last);
   EXPECT_EQ(fileBytes(logFile("comp01part4.log")), "z=4") << "pieces not logged are not counted";
 }
 
