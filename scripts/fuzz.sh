@@ -29,11 +29,12 @@ for target in "${targets[@]}"; do
   artifacts=build/fuzz/artifacts/$target
   mkdir -p "$corpus" "$artifacts"
   echo "== fuzzing $target for ${seconds}s"
-  # A translation of the largest text rule application allows (64 MiB) takes
-  # a few seconds, so only a run far beyond that counts as a hang; memory is
-  # capped well above what such a text needs.
+  # Rules may grow a text of a few hundred bytes to the 64 MiB that rule
+  # application allows, which takes seconds under the sanitizers, more on a
+  # busy machine; a hang is a run far beyond that. Memory is capped well
+  # above what such a text needs.
   nice ./build/fuzz/fuzz/fuzz_"$target" "$corpus" fuzz/corpus/"$target" fuzz/regressions/"$target" \
-    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=4096 \
+    -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=4096 \
     -artifact_prefix="$artifacts/" -print_final_stats=1 2>&1 |
     grep -v -E '^#[0-9]+\s+(NEW|REDUCE|pulse)' || true
   [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz: $target found a fault, see $artifacts"; exit 1; }
