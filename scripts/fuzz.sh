@@ -33,9 +33,11 @@ for target in "${targets[@]}"; do
   # application allows, which takes seconds under the sanitizers, more on a
   # busy machine; a hang is a run far beyond that. Memory is capped well
   # above what such a text needs.
+  log=build/fuzz/$target.log
+  status=0
   nice ./build/fuzz/fuzz/fuzz_"$target" "$corpus" fuzz/corpus/"$target" fuzz/regressions/"$target" \
     -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=4096 \
-    -artifact_prefix="$artifacts/" -print_final_stats=1 2>&1 |
-    grep -v -E '^#[0-9]+\s+(NEW|REDUCE|pulse)' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz: $target found a fault, see $artifacts"; exit 1; }
+    -artifact_prefix="$artifacts/" -print_final_stats=1 >"$log" 2>&1 || status=$?
+  grep -v -E '^(#[0-9]+\s+(NEW|REDUCE|pulse)|".*# Uses:)' "$log" || true
+  [ "$status" -eq 0 ] || { echo "fuzz: $target found a fault (exit $status), see $artifacts"; exit 1; }
 done
