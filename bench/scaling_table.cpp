@@ -22,6 +22,8 @@ void ScalingTable::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
     if (run.error_occurred || run.iterations == 0) continue;
+    // With repetitions, the median stands for the benchmark.
+    if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
     const std::string name = run.run_name.function_name;
     const std::size_t slash = name.find('/');
     if (slash == std::string::npos) continue;

@@ -29,12 +29,17 @@ void registerShape(ScalingTable& table, const std::string& shape,
   for (const Size& size : sizes) {
     table.expect(shape, size.label);
     // Generated on the first run and kept, so that the timing holds the
-    // translation alone and only the inputs that run are ever made.
+    // translation alone and only the inputs that run are ever made. One
+    // translation then goes untimed: the first touch of the memory that the
+    // largest inputs need is not the translator's work.
     auto code = std::make_shared<std::string>();
     benchmark::RegisterBenchmark(
         (shape + "/" + size.label).c_str(),
         [code, generate, bytes = size.bytes](benchmark::State& state) {
-          if (code->empty()) *code = generate(bytes);
+          if (code->empty()) {
+            *code = generate(bytes);
+            benchmark::DoNotOptimize(translateCode(*code, TranslationMode::Exec, false));
+          }
           for (auto _ : state) {
             benchmark::DoNotOptimize(translateCode(*code, TranslationMode::Exec, false));
           }
