@@ -9,8 +9,12 @@ namespace quorvane {
 
 namespace {
 
-// Stands for a kept "/" until the scan is over. Every occurrence, also one
-// the code held of its own, becomes "/" at the end.
+// Stands for a kept "/" until the scan is over: every occurrence, also one
+// the code held of its own or one that a removed comment joined, becomes "/"
+// at the end. The scan writes each kept "/" as "/" at once: the placeholder
+// shares no bytes with "/" and none of its proper prefixes is a suffix, so no
+// occurrence could begin or end inside one, and the replacement at the end
+// finds in the code's own text the same occurrences it would find there.
 constexpr std::string_view keptSlash = "fgsfoihjoadas";
 constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view blockCommentEnd = "*/";
@@ -42,7 +46,7 @@ void scanComments(TranslationOptions& options, std::string& text) {
       pending.readThrough(lineEnd, &lineText);
       applyCommentCode(options, lineText);
     } else {
-      out.append(keptSlash);
+      out.push_back('/');
     }
   }
 

@@ -44,17 +44,19 @@ void appendExpansion(std::string& out, const MacroTemplate& macro,
 
 }  // namespace
 
-bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body) {
+bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body,
+                      std::string& spare) {
   const MacroTemplate macro = buildMacroTemplate(head, body);
   const SubstringSearch callStart(macro.name + "(");
 
   // Invariant: everything before `rest` has been copied or expanded into
   // `out` and is never looked at again.
   const std::string_view whole = text;
-  std::string out;
   std::size_t rest = 0;
   std::size_t call = callStart.findIn(whole, rest);
   if (call == notFound) return false;
+  std::string& out = spare;
+  out.clear();
   bool expanded = false;
 
   while (call != notFound) {

@@ -12,7 +12,8 @@ namespace quorvane {
 // that never closes ends the expansion, leaving the rest of the text as it
 // was. Expanded text is never searched again. Throws std::length_error
 // rather than build a text past maxRewrittenTextSize. True when at least one
-// call was expanded.
-bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body);
+// call was expanded. The result is built in `spare` (see replaceOccurrences).
+bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body,
+                      std::string& spare);
 
 }  // namespace quorvane

@@ -5,14 +5,14 @@
 
 namespace quorvane {
 
-bool applyRule(std::string& text, const RewriteRule& rule) {
+bool applyRule(std::string& text, const RewriteRule& rule, std::string& spare) {
   switch (rule.kind) {
     case RuleKind::CaseSensitive:
-      return replaceExactly(text, rule.source, rule.replacement);
+      return replaceExactly(text, rule.source, rule.replacement, spare);
     case RuleKind::IgnoreCase:
-      return replaceIgnoringCase(text, rule.source, rule.replacement);
+      return replaceIgnoringCase(text, rule.source, rule.replacement, spare);
     case RuleKind::CStyle:
-      return expandMacroCalls(text, rule.source, rule.replacement);
+      return expandMacroCalls(text, rule.source, rule.replacement, spare);
     case RuleKind::Pattern:
       // Stored so that code written with it still translates; no matching
       // of its own is defined, so the text stays as it is.

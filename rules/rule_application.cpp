@@ -61,9 +61,10 @@ class RuleFilter {
 
 void applyRules(std::string& text) {
   RuleFilter filter(ruleTable);
+  std::string spare;
   for (std::size_t index = 0; index < ruleTable.size(); ++index) {
     if (!filter.mayAct(index)) continue;
-    if (applyRule(text, ruleTable.at(index))) {
+    if (applyRule(text, ruleTable.at(index), spare)) {
       filter.textChanged();
     } else {
       filter.ruleFoundNothing(text);

@@ -12,6 +12,9 @@ packages=(
   # The 32-bit x86 Linux build, GoogleTest's sources for it, and the
   # emulator its tests run under.
   g++-multilib googletest qemu-user
+  # The fuzz targets: clang (clang++), libFuzzer and the sanitizers'
+  # runtimes, and llvm-symbolizer for readable reports.
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -15,6 +15,9 @@ cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
 
+echo "== fuzz targets (clang, ASan and UBSan), a short run of each"
+bash scripts/fuzz.sh 60
+
 echo "== 32-bit x86 build and unit tests (the host's calling conventions, under qemu-i386)"
 cmake --preset i386
 cmake --build --preset i386 -j"$jobs"

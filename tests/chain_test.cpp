@@ -46,6 +46,18 @@ TEST(ChainToOne, NestsUntilOneExpressionIsLeft) {
   for (int n = 0; n <= 10; ++n) EXPECT_EQ(chainToOne(letters(n)), expected[n]) << n;
 }
 
+// chainToOne writes the chain in one pass; it must agree with chainPass
+// applied until one element is left, across several levels of grouping.
+TEST(ChainToOne, AgreesWithRepeatedPasses) {
+  for (int n = 0; n <= 400; ++n) {
+    std::vector<std::string> list;
+    for (int i = 0; i < n; ++i) list.push_back(std::to_string(i));
+    std::vector<std::string> passed = list;
+    while (passed.size() > 1) chainPass(passed);
+    EXPECT_EQ(chainToOne(list), passed.empty() ? "" : passed.front()) << n;
+  }
+}
+
 TEST(ChainToOne, KeepsOperandsByteForByte) {
   EXPECT_EQ(chainToOne({"x\r\n1", " y ", "\tz"}), "exec3(x\r\n1, y ,\tz)");
 }

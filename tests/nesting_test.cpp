@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/shapes.h"
 #include "host/shared_settings.h"
 #include "translate/block_translator.h"
 #include "translate/driver.h"
@@ -110,6 +111,22 @@ TEST(Nesting, PathologicalInputTranslatesOnA256KilobyteStack) {
       runOnSmallStack(translationStack, [&] { result = translateCode(input, mode, true); });
       ASSERT_GE(result.size(), 3u);
       EXPECT_EQ(result.substr(result.size() - 3), ";\r\n");
+    }
+  }
+}
+
+// The adversarial shapes of the benchmarks, 1 MB each: none needs more stack
+// than the deep input above.
+TEST(Nesting, AdversarialShapesTranslateOnA256KilobyteStack) {
+  globalCodeMap.clearAll();
+  globalCodeMap.setEntry(1, "");
+  for (const shapes::AdversarialShape& shape : shapes::adversarialShapes()) {
+    const std::string input = shape.generate(shapes::mebibyte);
+    for (TranslationMode mode : {TranslationMode::Exec, TranslationMode::Plus}) {
+      std::string result;
+      runOnSmallStack(translationStack, [&] { result = translateCode(input, mode, true); });
+      ASSERT_GE(result.size(), 3u) << shape.name;
+      EXPECT_EQ(result.substr(result.size() - 3), ";\r\n") << shape.name;
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "rules/rule_table.h"
 #include "translate/driver.h"
 #include "translate/substring_search.h"
+#include "translate/text_utils.h"
 
 namespace quorvane {
 namespace {
@@ -194,6 +195,31 @@ TEST(SubstringSearch, FindsWhatAPlainFindFinds) {
   }
 }
 
+TEST(SubstringSearch, FoldedFindsWhatAFindInFoldedCopiesFinds) {
+  std::mt19937 random(9);
+  const std::string letters = "aAbB[";
+  std::uniform_int_distribution<std::size_t> letter(0, letters.size() - 1);
+  std::uniform_int_distribution<int> length(0, 12);
+  auto randomText = [&](int size) {
+    std::string text;
+    for (int i = 0; i < size; ++i) text.push_back(letters[letter(random)]);
+    return text;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const std::string needle = randomText(length(random) / 2);
+    const std::string text = randomText(length(random) * 4);
+    std::string foldedNeedle = needle;
+    std::string foldedText = text;
+    toLowerAscii(foldedNeedle);
+    toLowerAscii(foldedText);
+    const SubstringSearch search(needle, LetterCase::Folded);
+    for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+      ASSERT_EQ(search.findIn(text, from), foldedText.find(foldedNeedle, from))
+          << "needle " << needle << " text " << text << " from " << from;
+    }
+  }
+}
+
 TEST(KeyPresence, FindsWhatAFoldedSearchFinds) {
   std::mt19937 random(11);
   const std::string letters = "aAbB(";
@@ -246,7 +272,8 @@ TEST(ApplyRules, PassingOverIdleRulesChangesNothing) {
     for (int n = 0; n < 6; ++n) text += pick(texts);
 
     std::string expected = text;
-    for (std::size_t i = 0; i < ruleTable.size(); ++i) applyRule(expected, ruleTable.at(i));
+    std::string spare;
+    for (std::size_t i = 0; i < ruleTable.size(); ++i) applyRule(expected, ruleTable.at(i), spare);
     applyRules(text);
     ASSERT_EQ(text, expected) << "round " << round;
   }

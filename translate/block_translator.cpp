@@ -1,7 +1,5 @@
 #include "translate/block_translator.h"
 
-#include <memory>
-
 #include "translate/chain.h"
 #include "translate/nesting.h"
 #include "translate/statements.h"
@@ -24,97 +22,143 @@ bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != notFound;
 }
 
-// Kept on the heap so that one level of recursion costs little stack.
-struct BlockState {
-  std::string marker;
-  std::vector<std::string_view> statements;
-  std::string linearText;
-  std::string assignText;
-  std::vector<std::string> parts;
-};
-
 // The statement after its groups are translated, with "=" rewritten where the
-// host needs an expression. Kept out of line, like finishBlock, so that its
-// temporaries do not widen the frame of every recursion level.
-[[gnu::noinline]] std::string translateStatement(std::string_view statement, int depth,
-                                                 TranslationMode mode, bool nested, int level) {
-  std::string translated = detail::translateGroupsAt(statement, depth, mode, level);
-  const std::size_t equals = translated.find('=');
-  if (equals == notFound) return translated;
-  const std::string_view target = std::string_view(translated).substr(0, equals);
-  const std::string_view value = std::string_view(translated).substr(equals + 1);
-
-  const bool chained = contains(value, "=");
-  if (!chained && !nested && !contains(target, "megabuf[") && !contains(target, "megabuf(")) {
-    return translated;
+// host needs an expression. Kept out of line, like the helpers below, so that
+// its temporaries do not widen the frame of every recursion level.
+[[gnu::noinline]] void translateStatementInto(std::string& out, detail::StatementStack& stack,
+                                              std::string_view statement, int depth,
+                                              TranslationMode mode, bool nested, int level) {
+  const std::size_t start = out.size();
+  detail::translateGroupsInto(out, stack, statement, depth, mode, level);
+  const std::size_t equals = out.find('=', start);
+  if (equals == notFound) return;
+  const bool chained = out.find('=', equals + 1) != notFound;
+  if (!chained && !nested) {
+    const std::string_view target = std::string_view(out).substr(start, equals - start);
+    if (!contains(target, "megabuf[") && !contains(target, "megabuf(")) return;
   }
-  std::string out;
-  out.append("assign(").append(target).push_back(',');
+  // "assign(" + target + "," + value + ")", where a value that holds another
+  // "=" is translated once more, one level deeper.
+  std::string value;
   if (chained) {
-    out.append(detail::translateBlockAt(value, depth, mode, true, level + 1));
-  } else {
-    out.append(value);
+    value = out.substr(equals + 1);
+    out.resize(equals + 1);
   }
+  out[equals] = ',';
+  out.insert(start, "assign(");
+  if (chained) detail::translateBlockInto(out, stack, value, depth, mode, true, level + 1);
   out.push_back(')');
-  return out;
 }
 
-[[gnu::noinline]] std::string finishBlock(BlockState& state, int depth, TranslationMode mode,
-                                          bool nested) {
-  switch (mode) {
-    case TranslationMode::Linear: return std::move(state.linearText);
-    case TranslationMode::Assign: return std::move(state.assignText);
-    case TranslationMode::Plus:
-      if (nested) return joinWith(state.parts, "+\r\n" + std::string(depth > 0 ? depth : 0, ' '));
-      return joinWith(state.parts, ";\r\n");
-    case TranslationMode::Exec:
-    default:
-      if (nested) return chainToOne(std::move(state.parts));
-      return joinWith(state.parts, ";\r\n");
+[[gnu::noinline]] void appendNestingMarker(std::string& out, std::string_view code) {
+  out.append("NESTING[" + std::to_string(maxNestingLevel) + "]->")
+      .append(maskForMarker(code))
+      .append("<-NESTING");
+}
+
+// Pushes the statements of the block that are not blank, trimmed, and
+// returns how many there are.
+[[gnu::noinline]] std::size_t pushNonBlankStatements(std::string_view code,
+                                                     detail::StatementStack& stack,
+                                                     std::string& marker) {
+  const std::size_t base = stack.size();
+  detail::pushStatements(code, stack, marker);
+  std::size_t kept = base;
+  for (std::size_t i = base; i < stack.size(); ++i) {
+    const std::string_view statement = trimmed(stack[i]);
+    if (!statement.empty()) stack[kept++] = statement;
   }
+  stack.resize(kept);
+  return kept - base;
 }
 
-[[gnu::noinline]] std::string nestingMarker(std::string_view code) {
-  return "NESTING[" + std::to_string(maxNestingLevel) + "]->" + maskForMarker(code) +
-         "<-NESTING";
-}
+// What goes around each translated statement in the form the mode asks for.
+class StatementFrame {
+ public:
+  StatementFrame(TranslationMode mode, bool nested, int depth, std::size_t count)
+      : kind_(kindOf(mode, nested)), indent_(depth > 0 ? static_cast<std::size_t>(depth) : 0),
+        chain_(count) {}
+
+  void before(std::size_t index, std::string& out) const {
+    switch (kind_) {
+      case Kind::Terminated: return;
+      case Kind::Chained: chain_.begin(index, out); return;
+      case Kind::Summed:
+        if (index > 0) out.append("+\r\n").append(indent_, ' ');
+        return;
+      case Kind::Separated:
+        if (index > 0) out.append(";\r\n");
+        return;
+    }
+  }
+
+  void after(std::size_t index, std::string& out) const {
+    if (kind_ == Kind::Terminated) out.append(";\r\n");
+    if (kind_ == Kind::Chained) chain_.end(index, out);
+  }
+
+ private:
+  enum class Kind {
+    Terminated,  // each followed by ";\r\n": Linear and Assign
+    Chained,     // one exec3(/exec2( chain: Exec, nested
+    Summed,      // joined by "+", a line end and the indent: Plus, nested
+    Separated,   // joined by ";\r\n": Exec and Plus at the outermost level
+  };
+
+  static Kind kindOf(TranslationMode mode, bool nested) {
+    switch (mode) {
+      case TranslationMode::Linear:
+      case TranslationMode::Assign: return Kind::Terminated;
+      case TranslationMode::Plus: return nested ? Kind::Summed : Kind::Separated;
+      case TranslationMode::Exec:
+      default: return nested ? Kind::Chained : Kind::Separated;  // also an unknown mode
+    }
+  }
+
+  Kind kind_;
+  std::size_t indent_;
+  ChainWriter chain_;
+};
 
 }  // namespace
 
 namespace detail {
 
-std::string translateBlockAt(std::string_view code, int depth, TranslationMode mode,
-                             bool nested, int level) {
-  if (level > maxNestingLevel) return nestingMarker(code);
-
-  auto state = std::make_unique<BlockState>();
-  state->statements = splitStatementViews(code, state->marker);
-  if (state->statements.empty()) state->statements.push_back(state->marker);
-
-  for (std::string_view raw : state->statements) {
-    const std::string_view statement = trimmed(raw);
-    if (statement.empty()) continue;
-    // Only the form that the mode returns is built; the others could not
-    // reach the output. The Linear form is the statements as written, so
-    // nothing below it needs translating.
-    if (mode == TranslationMode::Linear) {
-      state->linearText.append(statement).append(";\r\n");
-      continue;
-    }
-    std::string translated = translateStatement(statement, depth, mode, nested, level);
-    if (mode == TranslationMode::Assign) {
-      state->assignText.append(translated).append(";\r\n");
-    } else {
-      state->parts.push_back(std::move(translated));
-    }
+void translateBlockInto(std::string& out, StatementStack& stack, std::string_view code, int depth,
+                        TranslationMode mode, bool nested, int level) {
+  if (level > maxNestingLevel) {
+    appendNestingMarker(out, code);
+    return;
   }
-  return finishBlock(*state, depth, mode, nested);
+  std::string marker;  // the statement that stands for an unbalanced block
+  const std::size_t base = stack.size();
+  const std::size_t count = pushNonBlankStatements(code, stack, marker);
+  const StatementFrame frame(mode, nested, depth, count);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Read afresh each time: the statements of deeper blocks are pushed
+    // above this block's, and the list may move as it grows.
+    const std::string_view statement = stack[base + i];
+    frame.before(i, out);
+    if (mode == TranslationMode::Linear) {
+      // The statements as written: nothing below them needs translating.
+      out.append(statement);
+    } else {
+      translateStatementInto(out, stack, statement, depth, mode, nested, level);
+    }
+    frame.after(i, out);
+  }
+  stack.resize(base);
 }
 
 }  // namespace detail
 
 std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested) {
-  return detail::translateBlockAt(code, depth, mode, nested, 0);
+  std::string out;
+  // The translation is seldom much longer than the code.
+  out.reserve(code.size() + code.size() / 4 + 16);
+  detail::StatementStack stack;
+  detail::translateBlockInto(out, stack, code, depth, mode, nested, 0);
+  return out;
 }
 
 }  // namespace quorvane

@@ -2,6 +2,7 @@
 // of the host's exec3( and exec2( sequence calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,22 @@ void chainPass(std::vector<std::string>& list);
 // Applies chainPass until one element is left and returns it; an empty list
 // gives the empty text.
 std::string chainToOne(std::vector<std::string> list);
+
+// Writes the same text as chainToOne while the elements are written one
+// after another into the output, so that no element is copied once per pass:
+// for each element in order, begin(index), the element, end(index).
+class ChainWriter {
+ public:
+  explicit ChainWriter(std::size_t count) : count_(count) {}
+
+  // The exec3( and exec2( calls that open in front of the element.
+  void begin(std::size_t index, std::string& out) const;
+  // The ")" of every call that the element closes, then the "," that follows
+  // it, if any.
+  void end(std::size_t index, std::string& out) const;
+
+ private:
+  std::size_t count_;
+};
 
 }  // namespace quorvane

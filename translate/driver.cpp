@@ -43,8 +43,11 @@ std::string runStages(std::string_view code, TranslationMode mode, bool transFir
 
   replaceAll(text, "dummyequaldummy", "=");
   replaceAll(text, "dummysemicolondummy", ";");
-  replaceAll(text, "[", "(");
-  replaceAll(text, "]", ")");
+  // Byte for byte, so the text is rewritten where it lies.
+  for (char& c : text) {
+    if (c == '[') c = '(';
+    else if (c == ']') c = ')';
+  }
   return text;
 }
 

@@ -20,15 +20,26 @@ inline constexpr int maxNestingLevel = 256;
 
 namespace detail {
 
-// `level` counts the recursions above this call (0 for the outermost).
-std::string translateBlockAt(std::string_view code, int depth, TranslationMode mode,
-                             bool nested, int level);
-std::string translateGroupsAt(std::string_view statement, int depth, TranslationMode mode,
-                              int level);
+// The statements of every block on the path from the outermost block to the
+// one being translated, each block's above those of the block that holds it.
+// One list serves the whole translation, so a block costs no allocation of
+// its own once the list has grown.
+using StatementStack = std::vector<std::string_view>;
 
-// Statement views into `code`; when the block is unbalanced the list is empty
-// and `marker` holds the BRACKETS marker that stands for the whole block.
-std::vector<std::string_view> splitStatementViews(std::string_view code, std::string& marker);
+// Each appends its translation to `out`, which is never read before the
+// length it had on entry. `level` counts the recursions above this call (0
+// for the outermost).
+void translateBlockInto(std::string& out, StatementStack& stack, std::string_view code, int depth,
+                        TranslationMode mode, bool nested, int level);
+void translateGroupsInto(std::string& out, StatementStack& stack, std::string_view statement,
+                         int depth, TranslationMode mode, int level);
+
+// Pushes the statements of `block`: the block cut at every ";" outside
+// parentheses, untrimmed, read as if one ";" followed it. An unbalanced
+// block (its count of "(" minus ")" is not zero) is not cut: `marker` is set
+// to "BRACKETS[<count>]->" + masked block + ";" + "<-BRACKETS" and is pushed
+// as its only statement.
+void pushStatements(std::string_view block, StatementStack& stack, std::string& marker);
 
 }  // namespace detail
 }  // namespace quorvane

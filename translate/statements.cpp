@@ -8,11 +8,12 @@
 
 namespace quorvane {
 
-std::string maskForMarker(std::string_view text) {
+namespace {
+
+void appendMasked(std::string& out, std::string_view text) {
   // The four masking passes insert nothing that a later pass looks for, so
   // one pass over the bytes gives the same text.
-  std::string out;
-  out.reserve(text.size() + text.size() / 4);
+  out.reserve(out.size() + text.size() + text.size() / 4);
   for (char c : text) {
     switch (c) {
       case '=': out.append("dummyequaldummy"); break;
@@ -22,47 +23,53 @@ std::string maskForMarker(std::string_view text) {
       default: out.push_back(c); break;
     }
   }
+}
+
+constexpr auto isStructural = [] {
+  std::array<bool, 256> table{};
+  table[static_cast<unsigned char>('(')] = true;
+  table[static_cast<unsigned char>(')')] = true;
+  table[static_cast<unsigned char>(';')] = true;
+  return table;
+}();
+
+}  // namespace
+
+std::string maskForMarker(std::string_view text) {
+  std::string out;
+  appendMasked(out, text);
   return out;
 }
 
 namespace detail {
 
-std::vector<std::string_view> splitStatementViews(std::string_view code, std::string& marker) {
-  // The block is read as if one ";" followed it: that ";" closes the last
-  // statement without being copied.
-  static constexpr auto isStructural = [] {
-    std::array<bool, 256> table{};
-    table[static_cast<unsigned char>('(')] = true;
-    table[static_cast<unsigned char>(')')] = true;
-    table[static_cast<unsigned char>(';')] = true;
-    return table;
-  }();
-
-  std::vector<std::string_view> statements;
+void pushStatements(std::string_view block, StatementStack& stack, std::string& marker) {
+  const std::size_t base = stack.size();
   long depth = 0;
   std::size_t pieceStart = 0;
-  const std::size_t size = code.size();
+  const std::size_t size = block.size();
   for (std::size_t i = 0; i < size; ++i) {
-    while (i < size && !isStructural[static_cast<unsigned char>(code[i])]) ++i;
+    while (i < size && !isStructural[static_cast<unsigned char>(block[i])]) ++i;
     if (i == size) break;
-    const char c = code[i];
+    const char c = block[i];
     if (c == '(') {
       ++depth;
     } else if (c == ')') {
       --depth;
     } else if (depth == 0) {
-      statements.push_back(code.substr(pieceStart, i - pieceStart));
+      stack.push_back(block.substr(pieceStart, i - pieceStart));
       pieceStart = i + 1;
     }
   }
   if (depth == 0) {
-    statements.push_back(code.substr(pieceStart));
-    return statements;
+    stack.push_back(block.substr(pieceStart));
+    return;
   }
-  statements.clear();
-  marker = "BRACKETS[" + std::to_string(depth) + "]->" + maskForMarker(code) +
-           "dummysemicolondummy<-BRACKETS";
-  return statements;
+  stack.resize(base);
+  marker = "BRACKETS[" + std::to_string(depth) + "]->";
+  appendMasked(marker, block);
+  marker.append("dummysemicolondummy<-BRACKETS");
+  stack.push_back(marker);
 }
 
 namespace {
@@ -99,34 +106,35 @@ GroupShape shapeOfGroup(std::string_view rest, std::size_t open) {
 
 }  // namespace
 
-std::string translateGroupsAt(std::string_view statement, int depth, TranslationMode mode,
-                              int level) {
+void translateGroupsInto(std::string& out, StatementStack& stack, std::string_view statement,
+                         int depth, TranslationMode mode, int level) {
   // Loops over the groups of the statement; each group's arguments recurse
   // one level deeper, the rest of the statement does not.
-  std::string out;
   std::string_view rest = statement;
   TranslationMode groupMode = mode;
   for (;;) {
     const std::size_t open = rest.find('(');
     if (open == notFound) {
       out.append(rest);
-      return out;
+      return;
     }
     const GroupShape shape = shapeOfGroup(rest, open);
     if (shape.close == notFound) {
-      out.append("BRACKETS[?]->").append(maskForMarker(rest)).append("<-BRACKETS");
-      return out;
+      out.append("BRACKETS[?]->");
+      appendMasked(out, rest);
+      out.append("<-BRACKETS");
+      return;
     }
     out.append(rest.substr(0, open + 1));
     std::size_t argStart = open + 1;
     for (std::size_t comma : shape.commas) {
-      out.append(translateBlockAt(rest.substr(argStart, comma - argStart), depth + 1, groupMode,
-                                  true, level + 1));
+      translateBlockInto(out, stack, rest.substr(argStart, comma - argStart), depth + 1, groupMode,
+                         true, level + 1);
       out.push_back(',');
       argStart = comma + 1;
     }
-    out.append(translateBlockAt(rest.substr(argStart, shape.close - argStart), depth + 1,
-                                groupMode, true, level + 1));
+    translateBlockInto(out, stack, rest.substr(argStart, shape.close - argStart), depth + 1,
+                       groupMode, true, level + 1);
     out.push_back(')');
 
     rest = rest.substr(shape.close + 1);
@@ -137,14 +145,17 @@ std::string translateGroupsAt(std::string_view statement, int depth, Translation
 }  // namespace detail
 
 std::vector<std::string> splitStatements(std::string_view code) {
+  detail::StatementStack views;
   std::string marker;
-  std::vector<std::string_view> views = detail::splitStatementViews(code, marker);
-  if (views.empty()) return {marker};
+  detail::pushStatements(code, views, marker);
   return {views.begin(), views.end()};
 }
 
 std::string translateGroups(std::string_view statement, int depth, TranslationMode mode) {
-  return detail::translateGroupsAt(statement, depth, mode, 0);
+  std::string out;
+  detail::StatementStack stack;
+  detail::translateGroupsInto(out, stack, statement, depth, mode, 0);
+  return out;
 }
 
 }  // namespace quorvane

@@ -13,9 +13,12 @@
 
 namespace quorvane {
 
+// Whether A-Z and a-z count as the same byte, in the needle and the text.
+enum class LetterCase { Exact, Folded };
+
 class SubstringSearch {
  public:
-  explicit SubstringSearch(std::string_view needle);
+  explicit SubstringSearch(std::string_view needle, LetterCase letterCase = LetterCase::Exact);
 
   // The first occurrence that begins at or after `from`, or notFound. An
   // empty needle is found at `from` itself (when `from` is inside the text
@@ -25,20 +28,26 @@ class SubstringSearch {
   std::size_t size() const { return needle_.size(); }
 
  private:
-  std::string needle_;
+  template <bool folded>
+  std::size_t find(std::string_view text, std::size_t from) const;
+
+  std::string needle_;  // folded when the search is
+  bool folded_;
   // fallback_[k]: the length of the longest proper prefix of the needle's
   // first k+1 bytes that is also a suffix of them.
   std::vector<std::size_t> fallback_;
 };
 
-// Replaces by `to` each occurrence that `search` finds in `searched`, left
-// to right and without overlap; inserted text is never searched. `searched`
-// is `text` itself or a copy of the same length whose positions stand for
-// those of `text` (a case-folded copy, for instance). Throws
+// Replaces by `to` each occurrence that `search` finds in `text`, left to
+// right and without overlap; inserted text is never searched. Throws
 // std::length_error rather than build a text longer than `sizeLimit`.
 // True when anything was replaced.
-bool replaceOccurrences(std::string& text, std::string_view searched,
-                        const SubstringSearch& search, std::string_view to,
-                        std::size_t sizeLimit = std::string::npos);
+//
+// The result is built in `spare` and swapped with `text`, so `spare` ends up
+// holding anything; a caller that rewrites one text many times passes the
+// same spare each time, and after the first few rewrites no new memory is
+// needed for any of them.
+bool replaceOccurrences(std::string& text, const SubstringSearch& search, std::string_view to,
+                        std::size_t sizeLimit, std::string& spare);
 
 }  // namespace quorvane

@@ -6,7 +6,8 @@ namespace quorvane {
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   if (from.empty()) return;
-  replaceOccurrences(text, text, SubstringSearch(from), to);
+  std::string spare;
+  replaceOccurrences(text, SubstringSearch(from), to, std::string::npos, spare);
 }
 
 void split(std::vector<std::string>& list, std::string_view text,

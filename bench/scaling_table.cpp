@@ -1,0 +1,74 @@
+#include "bench/scaling_table.h"
+
+#include <cstdio>
+
+namespace quorvane::bench {
+
+namespace {
+
+constexpr double megabyte = 1 << 20;
+
+double megabytesPerSecond(double bytes, double seconds) { return bytes / megabyte / seconds; }
+
+}  // namespace
+
+void ScalingTable::expect(const std::string& shape, const std::string& sizeLabel) {
+  if (!shapes_.count(shape)) shapeOrder_.push_back(shape);
+  shapes_[shape][sizeLabel];
+  sizeOrder_[shape].push_back(sizeLabel);
+}
+
+void ScalingTable::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const Run& run : runs) {
+    if (run.error_occurred || run.iterations == 0) continue;
+    // With repetitions, the median stands for the benchmark.
+    if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+    const std::string name = run.run_name.function_name;
+    const std::size_t slash = name.find('/');
+    if (slash == std::string::npos) continue;
+    const auto shape = shapes_.find(name.substr(0, slash));
+    if (shape == shapes_.end()) continue;
+    const auto size = shape->second.find(name.substr(slash + 1));
+    if (size == shape->second.end()) continue;
+    size->second.seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+    if (const auto bytes = run.counters.find(bytesCounter); bytes != run.counters.end()) {
+      size->second.bytes = bytes->second.value;
+    }
+  }
+}
+
+void ScalingTable::Finalize() {
+  ConsoleReporter::Finalize();
+  std::printf("\nTranslation throughput (MB = 2^20 bytes, one translateCode per run)\n\n");
+  std::printf("| shape | size | bytes | time per run | MB/s | 8 MB / 1 MB |\n");
+  std::printf("|---|---|---:|---:|---:|---:|\n");
+  for (const std::string& shapeName : shapeOrder_) {
+    const auto& sizes = shapes_[shapeName];
+    for (const std::string& label : sizeOrder_[shapeName]) {
+      const Measurement& m = sizes.at(label);
+      if (m.seconds < 0) continue;
+      std::string ratioText;
+      if (label == "8MB" && sizes.count("1MB") && sizes.at("1MB").seconds > 0) {
+        const double ratio = m.seconds / sizes.at("1MB").seconds;
+        const bool met = ratio <= maxScalingRatio;
+        targetsMet_ = targetsMet_ && met;
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.2f%s", ratio, met ? "" : " (over 10)");
+        ratioText = buffer;
+      }
+      const double rate = megabytesPerSecond(m.bytes, m.seconds);
+      std::string rateText = std::to_string(rate).substr(0, std::to_string(rate).find('.') + 2);
+      if (shapeName == "realistic" && label == "1MB" && rate < minRealisticMegabytesPerSecond) {
+        targetsMet_ = false;
+        rateText += " (under 30)";
+      }
+      std::printf("| %s | %s | %.0f | %.1f ms | %s | %s |\n", shapeName.c_str(), label.c_str(),
+                  m.bytes, m.seconds * 1e3, rateText.c_str(), ratioText.c_str());
+    }
+  }
+  std::printf("\nTargets (8 MB within %.0fx of 1 MB; realistic 1 MB at %.0f MB/s or more): %s\n",
+              maxScalingRatio, minRealisticMegabytesPerSecond, targetsMet_ ? "met" : "MISSED");
+}
+
+}  // namespace quorvane::bench

@@ -1,0 +1,84 @@
+// Throughput of translateCode on preset-like code and on adversarial shapes,
+// each at two or more sizes; see scaling_table.h for the targets.
+#include <malloc.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/scaling_table.h"
+#include "bench/shapes.h"
+#include "host/shared_settings.h"
+#include "translate/driver.h"
+
+namespace quorvane::bench {
+namespace {
+
+using shapes::mebibyte;
+
+struct Size {
+  const char* label;
+  std::size_t bytes;
+};
+
+void registerShape(ScalingTable& table, const std::string& shape,
+                   std::string (*generate)(std::size_t), const std::vector<Size>& sizes) {
+  for (const Size& size : sizes) {
+    table.expect(shape, size.label);
+    // Generated on the first run and kept, so that the timing holds the
+    // translation alone and only the inputs that run are ever made. One
+    // translation then goes untimed: the first touch of the memory that the
+    // largest inputs need is not the translator's work.
+    auto code = std::make_shared<std::string>();
+    benchmark::RegisterBenchmark(
+        (shape + "/" + size.label).c_str(),
+        [code, generate, bytes = size.bytes](benchmark::State& state) {
+          if (code->empty()) {
+            *code = generate(bytes);
+            benchmark::DoNotOptimize(translateCode(*code, TranslationMode::Exec, false));
+          }
+          for (auto _ : state) {
+            benchmark::DoNotOptimize(translateCode(*code, TranslationMode::Exec, false));
+          }
+          state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(code->size()));
+          state.counters[ScalingTable::bytesCounter] = static_cast<double>(code->size());
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::bench
+
+int main(int argc, char** argv) {
+  using namespace quorvane;
+  using namespace quorvane::bench;
+  // glibc hands a large freed block back to the kernel at once, so every run
+  // of an 8 MB input would touch all its memory afresh, and on this machine
+  // a first touch costs about 10 us per 4 KB page, while a 1 MB input reuses
+  // memory that is still mapped. Keeping freed memory in the process, as a
+  // long-running host's heap does, times the translation in both cases.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+
+  // As in a preset with one instance whose global code is empty.
+  globalCodeMap.setEntry(1, "");
+  libraryDirectory.set(shapes::corpusLibraryDirectory());
+
+  ScalingTable table;
+  registerShape(table, "realistic", shapes::realisticCorpus,
+                {{"10KB", 10 * 1024}, {"100KB", 100 * 1024}, {"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
+  for (const shapes::AdversarialShape& shape : shapes::adversarialShapes()) {
+    registerShape(table, std::string(shape.name), shape.generate,
+                  {{"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
+  }
+  benchmark::RunSpecifiedBenchmarks(&table);
+  benchmark::Shutdown();
+  return table.targetsMet() ? 0 : 1;
+}

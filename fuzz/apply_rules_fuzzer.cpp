@@ -1,0 +1,55 @@
+// applyRules with the rules taken from the input. The input is fields parted
+// by zero bytes: the text first, then one rule per field, whose first byte is
+// the rule's kind (any value, as the table accepts any) and whose rest is the
+// source, a 0x01 byte and the replacement.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "rules/rule_application.h"
+#include "rules/rule_table.h"
+#include "rules/text_size_limit.h"
+
+using namespace quorvane;
+
+namespace {
+
+void addRuleFrom(std::string_view field) {
+  if (field.empty()) return;
+  const auto kind = static_cast<RuleKind>(static_cast<std::int8_t>(field[0]));
+  field.remove_prefix(1);
+  const std::size_t arrow = field.find('\x01');
+  if (arrow == std::string_view::npos) {
+    addRule(field, "", kind);
+  } else {
+    addRule(field.substr(0, arrow), field.substr(arrow + 1), kind);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::size_t end = input.find('\0');
+  std::string text(input.substr(0, end));
+  clearRules();
+  while (end != std::string_view::npos) {
+    const std::size_t start = end + 1;
+    end = input.find('\0', start);
+    addRuleFrom(input.substr(start, end == std::string_view::npos ? end : end - start));
+  }
+  const std::size_t ruleCount = ruleTable.size();
+
+  try {
+    applyRules(text);
+    QUORVANE_FUZZ_CHECK(text.size() <= maxRewrittenTextSize);
+  } catch (const std::length_error&) {
+    // The rewrite would have passed the size limit; the driver reports that.
+  }
+  QUORVANE_FUZZ_CHECK(ruleTable.size() == ruleCount);
+  clearRules();
+  return 0;
+}

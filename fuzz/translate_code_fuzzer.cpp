@@ -1,0 +1,37 @@
+// translateCode on any bytes. The first byte chooses the starting mode (its
+// two low bits) and "Translate first level" (bit 2); the rest is the code.
+// #include reads from a small fixture directory.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "host/shared_settings.h"
+#include "translate/driver.h"
+
+using namespace quorvane;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  globalCodeMap.setEntry(1, "");
+  libraryDirectory.set(QUORVANE_FUZZ_LIBRARY);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const auto mode = static_cast<TranslationMode>(data[0] & 3);
+  const bool transFirst = (data[0] & 4) != 0;
+  const std::string_view code(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  const std::string result = translateCode(code, mode, transFirst);
+
+  QUORVANE_FUZZ_CHECK(!translatorBusy.test());
+  if (result == failureText) return 0;
+  QUORVANE_FUZZ_CHECK(result.size() >= 3 && std::string_view(result).substr(result.size() - 3) == ";\r\n");
+  // The finishing passes turn every square bracket and placeholder back.
+  QUORVANE_FUZZ_CHECK(result.find_first_of("[]") == std::string::npos);
+  QUORVANE_FUZZ_CHECK(result.find("dummyequaldummy") == std::string::npos);
+  QUORVANE_FUZZ_CHECK(result.find("dummysemicolondummy") == std::string::npos);
+  return 0;
+}
