@@ -1,9 +1,29 @@
 #include "preprocess/include_name.h"
 
+#include <string>
+
+#include "translate/text_utils.h"
+
 namespace quorvane {
 
 namespace {
+
 bool isSeparator(char byte) { return byte == '\\' || byte == '/'; }
+
+// Windows opens these devices whatever folder precedes the name, and with
+// any extension: "nul.txt" or "sub\\COM1" is the device, not a file.
+bool namesADevice(std::string_view component) {
+  std::string base(component.substr(0, component.find('.')));
+  toLowerAscii(base);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  static constexpr std::string_view devices[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+  for (std::string_view device : devices) {
+    if (base == device) return true;
+  }
+  return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
 }  // namespace
 
 bool isSafeIncludeName(std::string_view name) {
@@ -14,7 +34,8 @@ bool isSafeIncludeName(std::string_view name) {
   std::size_t componentStart = 0;
   for (std::size_t i = 0; i <= name.size(); ++i) {
     if (i < name.size() && !isSeparator(name[i])) continue;
-    if (name.substr(componentStart, i - componentStart) == "..") return false;
+    const std::string_view component = name.substr(componentStart, i - componentStart);
+    if (component == ".." || namesADevice(component)) return false;
     componentStart = i + 1;
   }
   return true;

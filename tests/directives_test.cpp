@@ -133,6 +133,16 @@ TEST(Include, OnlyNamesThatStayInsideTheLibraryDirectory) {
       {"sub/..", false},
       {"sub\\../x", false},
       {std::string("lib.txt\0.bak", 12), false},
+      {"CON", false},
+      {"nul.txt", false},
+      {"sub\\Com1", false},
+      {"lpt9.log", false},
+      {"aux .txt", false},
+      {"conout$", false},
+      {"console.txt", true},
+      {"com10", true},
+      {"com0", true},
+      {"lib\\nul2.txt", true},
   };
   for (const auto& [name, safe] : names) EXPECT_EQ(isSafeIncludeName(name), safe) << name;
 
