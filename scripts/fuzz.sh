@@ -34,8 +34,12 @@ for target in "${targets[@]}"; do
   # busy machine; a hang is a run far beyond that. Memory is capped well
   # above what such a text needs.
   log=build/fuzz/$target.log
+  # A target with no regression case yet has no folder for them (git keeps
+  # no empty folders).
+  seeds=(fuzz/corpus/"$target")
+  [ -d fuzz/regressions/"$target" ] && seeds+=(fuzz/regressions/"$target")
   status=0
-  nice ./build/fuzz/fuzz/fuzz_"$target" "$corpus" fuzz/corpus/"$target" fuzz/regressions/"$target" \
+  nice ./build/fuzz/fuzz/fuzz_"$target" "$corpus" "${seeds[@]}" \
     -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=4096 \
     -artifact_prefix="$artifacts/" -print_final_stats=1 >"$log" 2>&1 || status=$?
   grep -v -E '^(#[0-9]+\s+(NEW|REDUCE|pulse)|".*# Uses:)' "$log" || true
