@@ -65,13 +65,6 @@ std::string defaultLibraryDir(const std::string& input) {
   return parent.string();
 }
 
-TranslationMode modeFromName(const std::string& name) {
-  if (name == "plus") return TranslationMode::Plus;
-  if (name == "assign") return TranslationMode::Assign;
-  if (name == "linear") return TranslationMode::Linear;
-  return TranslationMode::Exec;
-}
-
 int translate(const Options& options) {
   const std::string code = asHostText(
       options.input == "-" ? readAll(std::cin) : readFile(options.input), options.raw);
@@ -154,7 +147,8 @@ int main(int argc, char** argv) {
     return usageOrInputError;
   }
 
-  options.mode = modeFromName(modeName);
+  // The option accepts only the four names, so the lookup always succeeds.
+  options.mode = modeNamed(modeName).value_or(TranslationMode::Exec);
   try {
     return translate(options);
   } catch (const std::exception& error) {

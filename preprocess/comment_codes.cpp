@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::string_view arrow = "->";
 
-std::optional<TranslationMode> modeNamed(std::string_view value) {
-  if (value == "linear") return TranslationMode::Linear;
-  if (value == "assign") return TranslationMode::Assign;
-  if (value == "exec") return TranslationMode::Exec;
-  if (value == "plus") return TranslationMode::Plus;
-  return std::nullopt;
-}
-
 std::optional<bool> switchNamed(std::string_view value) {
   if (value == "1" || value == "on" || value == "yes") return true;
   if (value == "0" || value == "no" || value == "off") return false;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace quorvane {
 
@@ -15,6 +17,16 @@ enum class TranslationMode : std::int32_t {
   Exec = 2,    // nested exec3(/exec2( calls
   Plus = 3,    // translated statements joined by "+"
 };
+
+// The mode a name stands for, as comment codes and the command line spell
+// it: "linear", "assign", "exec" or "plus", lower case exactly.
+inline std::optional<TranslationMode> modeNamed(std::string_view name) {
+  if (name == "linear") return TranslationMode::Linear;
+  if (name == "assign") return TranslationMode::Assign;
+  if (name == "exec") return TranslationMode::Exec;
+  if (name == "plus") return TranslationMode::Plus;
+  return std::nullopt;
+}
 
 struct TranslationOptions {
   TranslationMode mode = TranslationMode::Exec;
