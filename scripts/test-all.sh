@@ -5,9 +5,12 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 
-# Runs one ctest preset and adds its count to the totals printed at the end.
+# Configures, builds and tests one preset, and adds its count of tests to
+# the total printed at the end.
 passed=0
-run_tests() {
+build_and_test() {
+  cmake --preset "$1"
+  cmake --build --preset "$1" -j"$jobs"
   local log
   log=$(mktemp)
   ctest --preset "$1" -j"$jobs" | tee "$log"
@@ -18,22 +21,16 @@ run_tests() {
 }
 
 echo "== native build and unit tests"
-cmake --preset dev
-cmake --build --preset dev -j"$jobs"
-run_tests dev
+build_and_test dev
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset asan
-cmake --build --preset asan -j"$jobs"
-run_tests asan
+build_and_test asan
 
 echo "== fuzz targets (clang, ASan and UBSan), a short run of each"
 bash scripts/fuzz.sh 60
 
 echo "== 32-bit x86 build and unit tests (the host's calling conventions, under qemu-i386)"
-cmake --preset i386
-cmake --build --preset i386 -j"$jobs"
-run_tests i386
+build_and_test i386
 
 echo "== Windows plug-in: cross-build and check of quorvane.ape"
 cmake --preset mingw
