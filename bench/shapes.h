@@ -16,8 +16,8 @@ namespace quorvane::shapes {
 
 inline constexpr std::size_t mebibyte = std::size_t{1} << 20;
 
-// The directory whose files the realistic corpus includes; set it as the
-// library directory before translating the corpus.
+// The directory whose files the realistic corpus includes: #include reads
+// from it when the corpus is translated.
 std::string corpusLibraryDirectory();
 
 // Preset-like code: comment codes, #define constants and function-like

@@ -11,13 +11,25 @@
 
 #include "bench/scaling_table.h"
 #include "bench/shapes.h"
-#include "host/shared_settings.h"
-#include "translate/driver.h"
+#include "translate/directory_include_source.h"
+#include "translate/pipeline.h"
 
 namespace quorvane::bench {
 namespace {
 
 using shapes::mebibyte;
+
+// As in a preset with one instance whose global code is empty, #include
+// reading the shipped examples.
+TranslationResult translatedAsInAPreset(const std::string& code) {
+  static const std::vector<std::string> globalCode(1);
+  static DirectoryIncludeSource includes(shapes::corpusLibraryDirectory());
+  TranslationRequest request;
+  request.code = code;
+  request.globalCode = globalCode;
+  request.includes = &includes;
+  return translateCode(request);
+}
 
 struct Size {
   const char* label;
@@ -38,11 +50,9 @@ void registerShape(ScalingTable& table, const std::string& shape,
         [code, generate, bytes = size.bytes](benchmark::State& state) {
           if (code->empty()) {
             *code = generate(bytes);
-            benchmark::DoNotOptimize(translateCode(*code, TranslationMode::Exec, false));
+            benchmark::DoNotOptimize(translatedAsInAPreset(*code));
           }
-          for (auto _ : state) {
-            benchmark::DoNotOptimize(translateCode(*code, TranslationMode::Exec, false));
-          }
+          for (auto _ : state) benchmark::DoNotOptimize(translatedAsInAPreset(*code));
           state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(code->size()));
           state.counters[ScalingTable::bytesCounter] = static_cast<double>(code->size());
         })
@@ -66,10 +76,6 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-
-  // As in a preset with one instance whose global code is empty.
-  globalCodeMap.setEntry(1, "");
-  libraryDirectory.set(shapes::corpusLibraryDirectory());
 
   ScalingTable table;
   registerShape(table, "realistic", shapes::realisticCorpus,

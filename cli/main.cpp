@@ -14,16 +14,15 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/line_ends.h"
-#include "host/shared_settings.h"
-#include "translate/compile_entry.h"
-#include "translate/driver.h"
+#include "translate/directory_include_source.h"
+#include "translate/pipeline.h"
+#include "version/version.h"
 
 namespace {
 
 using namespace quorvane;
 namespace fs = std::filesystem;
 
-constexpr const char* versionText = "quorvane 1.25.00";
 constexpr int usageOrInputError = 2;
 
 struct Options {
@@ -69,21 +68,22 @@ int translate(const Options& options) {
   const std::string code = asHostText(
       options.input == "-" ? readAll(std::cin) : readFile(options.input), options.raw);
 
-  globalCodeMap.clearAll();
-  if (options.globals.empty()) {
-    globalCodeMap.setEntry(1, "");
-  } else {
-    GlobalCodeMap::Key instance = 1;
-    for (const std::string& name : options.globals) {
-      globalCodeMap.setEntry(instance++, asHostText(readFile(name), options.raw));
-    }
+  // One effect instance, with empty global code unless --global says more.
+  std::vector<std::string> globalCode;
+  for (const std::string& name : options.globals) {
+    globalCode.push_back(asHostText(readFile(name), options.raw));
   }
-  libraryDirectory.set(options.libraryDir.empty() ? defaultLibraryDir(options.input)
-                                                  : options.libraryDir);
+  if (globalCode.empty()) globalCode.emplace_back();
+  DirectoryIncludeSource includes(options.libraryDir.empty() ? defaultLibraryDir(options.input)
+                                                             : options.libraryDir);
 
-  const std::string result = beginsWithNotrans(code)
-                                 ? code
-                                 : translateCode(code, options.mode, options.transFirst);
+  TranslationRequest request;
+  request.code = code;
+  request.globalCode = globalCode;
+  request.mode = options.mode;
+  request.transFirst = options.transFirst;
+  request.includes = &includes;
+  const std::string result = translateCode(request).text;
 
   if (options.output.empty()) {
     std::fwrite(result.data(), 1, result.size(), stdout);
@@ -102,7 +102,8 @@ int translate(const Options& options) {
 int main(int argc, char** argv) {
   CLI::App app{"Translates code in the extended syntax into the host's expression language.",
                "quorvane"};
-  app.set_version_flag("--version", versionText);
+  const std::string versionLine = std::string("quorvane ") + versionText;
+  app.set_version_flag("--version", versionLine);
   app.require_subcommand(1);
 
   Options options;
@@ -119,8 +120,10 @@ int main(int argc, char** argv) {
       ->allow_extra_args(false)
       ->take_all();
   std::string modeName = "exec";
+  std::vector<std::string> knownModes;
+  for (const ModeName& entry : modeNames) knownModes.emplace_back(entry.name);
   translateCommand->add_option("--mode", modeName, "Output form the translation starts from")
-      ->check(CLI::IsMember({"exec", "plus", "assign", "linear"}))
+      ->check(CLI::IsMember(knownModes))
       ->type_name("MODE")
       ->capture_default_str();
   translateCommand->add_flag("--transfirst", options.transFirst,
@@ -140,7 +143,7 @@ int main(int argc, char** argv) {
     std::cout << app.help("", CLI::AppFormatMode::All);
     return 0;
   } catch (const CLI::CallForVersion&) {
-    std::cout << versionText << "\n";
+    std::cout << versionLine << "\n";
     return 0;
   } catch (const CLI::ParseError& error) {
     std::cerr << "quorvane: " << error.what() << "\n";

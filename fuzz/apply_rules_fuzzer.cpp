@@ -4,28 +4,27 @@
 // source, a 0x01 byte and the replacement.
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/bounds.h"
 #include "fuzz/fuzz_check.h"
 #include "rules/rule_application.h"
 #include "rules/rule_table.h"
-#include "rules/text_size_limit.h"
 
 using namespace quorvane;
 
 namespace {
 
-void addRuleFrom(std::string_view field) {
+void addRuleFrom(RuleTable& rules, std::string_view field) {
   if (field.empty()) return;
   const auto kind = static_cast<RuleKind>(static_cast<std::int8_t>(field[0]));
   field.remove_prefix(1);
   const std::size_t arrow = field.find('\x01');
   if (arrow == std::string_view::npos) {
-    addRule(field, "", kind);
+    rules.add(field, "", kind);
   } else {
-    addRule(field.substr(0, arrow), field.substr(arrow + 1), kind);
+    rules.add(field.substr(0, arrow), field.substr(arrow + 1), kind);
   }
 }
 
@@ -35,21 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t end = input.find('\0');
   std::string text(input.substr(0, end));
-  clearRules();
+  RuleTable rules;
   while (end != std::string_view::npos) {
     const std::size_t start = end + 1;
     end = input.find('\0', start);
-    addRuleFrom(input.substr(start, end == std::string_view::npos ? end : end - start));
+    addRuleFrom(rules, input.substr(start, end == std::string_view::npos ? end : end - start));
   }
-  const std::size_t ruleCount = ruleTable.size();
+  const std::size_t ruleCount = rules.size();
 
+  const TranslationBounds bounds;
   try {
-    applyRules(text);
-    QUORVANE_FUZZ_CHECK(text.size() <= maxRewrittenTextSize);
-  } catch (const std::length_error&) {
-    // The rewrite would have passed the size limit; the driver reports that.
+    applyRules(text, rules, bounds);
+    QUORVANE_FUZZ_CHECK(text.size() <= bounds.textSize);
+  } catch (const BoundExceeded&) {
+    // The rewrite would have passed the size bound; the pipeline reports that.
   }
-  QUORVANE_FUZZ_CHECK(ruleTable.size() == ruleCount);
-  clearRules();
+  QUORVANE_FUZZ_CHECK(rules.size() == ruleCount);
   return 0;
 }

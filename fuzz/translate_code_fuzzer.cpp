@@ -6,17 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "fuzz/fuzz_check.h"
-#include "host/shared_settings.h"
-#include "translate/driver.h"
+#include "translate/directory_include_source.h"
+#include "translate/pipeline.h"
 
 using namespace quorvane;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  globalCodeMap.setEntry(1, "");
-  libraryDirectory.set(QUORVANE_FUZZ_LIBRARY);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -24,10 +20,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool transFirst = (data[0] & 4) != 0;
   const std::string_view code(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  const std::string result = translateCode(code, mode, transFirst);
+  const std::vector<std::string> globalCode(1);
+  DirectoryIncludeSource includes(QUORVANE_FUZZ_LIBRARY);
+  TranslationRequest request;
+  request.code = code;
+  request.globalCode = globalCode;
+  request.mode = mode;
+  request.transFirst = transFirst;
+  request.includes = &includes;
+  const TranslationResult translated = translateCode(request);
+  const std::string& result = translated.text;
 
-  QUORVANE_FUZZ_CHECK(!translatorBusy.test());
-  if (result == failureText) return 0;
+  if (!translated.completed) {
+    QUORVANE_FUZZ_CHECK(result == translationFailedText);
+    return 0;
+  }
+  if (translated.leftUntranslated) {
+    QUORVANE_FUZZ_CHECK(result == code);
+    return 0;
+  }
   QUORVANE_FUZZ_CHECK(result.size() >= 3 && std::string_view(result).substr(result.size() - 3) == ";\r\n");
   // The finishing passes turn every square bracket and placeholder back.
   QUORVANE_FUZZ_CHECK(result.find_first_of("[]") == std::string::npos);

@@ -11,9 +11,11 @@
 // caller.
 //
 // Invariants:
-// - Only a target that holds the restore sequence, or our own patch, is ever
-//   written; removal writes only where our patch stands. Anything else is left
-//   alone and the translator simply stays out of the compile path.
+// - Only a target that holds the restore sequence is ever written, and only
+//   after its memory was found readable and compared; removal writes only
+//   where our patch stands. Anything else is left alone, the outcome says
+//   why, and the translator simply stays out of the compile path.
+// - hookTarget names a target only while our patch stands there.
 // - Every value a compile call needs later (its return address, the host's
 //   text, the text handed to the host) lives in that call's own stack frame,
 //   so calls on different threads, or nested on one thread, never mix them.
@@ -29,7 +31,7 @@
 #include "host/host_interface.h"
 #include "host/platform.h"
 #include "host/plugin_state.h"
-#include "translate/compile_entry.h"
+#include "host/compile_entry.h"
 
 #if !defined(__i386__)
 #error "The compile hook patches 32-bit x86 code; other builds use the recorder."
@@ -151,7 +153,8 @@ namespace quorvane {
 
 namespace {
 
-// The compile entry the patch was last written to, 0 when none.
+// The compile entry that holds our patch, 0 when none. Set only once the
+// patch stands there.
 std::uint32_t hookTarget = 0;
 
 PatchSequence ourPatch() {
@@ -161,40 +164,58 @@ PatchSequence ourPatch() {
   return patch;
 }
 
-bool holds(std::uint32_t target, const void* bytes) {
+bool isReadable(std::uint32_t target) {
   platform::Protection protection = 0;
-  if (!platform::queryCodeProtection(reinterpret_cast<const void*>(target), patchLength,
-                                     protection) ||
-      !platform::isReadable(protection)) {
-    return false;
-  }
+  return platform::queryCodeProtection(reinterpret_cast<const void*>(target), patchLength,
+                                       protection) &&
+         platform::isReadable(protection);
+}
+
+// Only after isReadable.
+bool holds(std::uint32_t target, const void* bytes) {
   return std::memcmp(reinterpret_cast<const void*>(target), bytes, patchLength) == 0;
 }
 
-void write(std::uint32_t target, const void* bytes) {
+bool write(std::uint32_t target, const void* bytes) {
   void* address = reinterpret_cast<void*>(target);
   platform::Protection previous = 0;
-  if (!platform::makeCodeWritable(address, patchLength, previous)) return;
+  if (!platform::makeCodeWritable(address, patchLength, previous)) return false;
   std::memcpy(address, bytes, patchLength);
   platform::restoreCodeProtection(address, patchLength, previous);
+  return true;
 }
 
 }  // namespace
 
-void installCompileHook() {
+HookOutcome installCompileHook() {
   const std::uint32_t target = compileEntryOf(hostExtInfo);
-  if (target == 0) return;
+  if (target == 0) return HookOutcome::NoHostRecord;
+  if (!isReadable(target)) return HookOutcome::NotReadable;
   const PatchSequence patch = ourPatch();
-  if (!holds(target, RestoreSequence().bytes) && !holds(target, &patch)) return;
-  write(target, &patch);
+  if (holds(target, &patch)) {
+    hookTarget = target;
+    return HookOutcome::AlreadyInstalled;
+  }
+  if (!holds(target, RestoreSequence().bytes)) return HookOutcome::ForeignBytes;
+  if (!write(target, &patch)) return HookOutcome::NotWritable;
   hookTarget = target;
+  return HookOutcome::Installed;
 }
 
-void removeCompileHook() {
-  if (hookTarget == 0) return;
+HookOutcome removeCompileHook() {
+  if (hookTarget == 0) return HookOutcome::NotInstalled;
+  const std::uint32_t target = hookTarget;
+  if (!isReadable(target)) return HookOutcome::NotReadable;
   const PatchSequence patch = ourPatch();
-  if (holds(hookTarget, &patch)) write(hookTarget, RestoreSequence().bytes);
+  // Someone else's bytes now: they are not ours to restore, and the patch
+  // that was recorded is gone.
+  if (!holds(target, &patch)) {
+    hookTarget = 0;
+    return HookOutcome::ForeignBytes;
+  }
+  if (!write(target, RestoreSequence().bytes)) return HookOutcome::NotWritable;
   hookTarget = 0;
+  return HookOutcome::Removed;
 }
 
 }  // namespace quorvane

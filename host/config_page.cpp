@@ -4,6 +4,7 @@
 #include "host/platform.h"
 #include "host/plugin_state.h"
 #include "host/shared_settings.h"
+#include "version/version.h"
 
 namespace quorvane {
 
@@ -105,7 +106,7 @@ std::intptr_t configPageProcedure(WindowHandle dialog, std::uint32_t message,
 WindowHandle openConfigPage(bool active, ModuleHandle module, WindowHandle parent) {
   const int resource = active ? page::activeResource : page::passiveResource;
   WindowHandle dialog = platform::createDialog(module, resource, parent, configPageProcedure);
-  if (dialog != nullptr) platform::setDialogItemText(dialog, page::versionText, page::translatorVersion);
+  if (dialog != nullptr) platform::setDialogItemText(dialog, page::versionLabel, versionText);
   return dialog;
 }
 

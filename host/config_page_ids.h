@@ -12,13 +12,10 @@ inline constexpr int passiveResource = 110;
 
 inline constexpr int translationBox = 1000;
 inline constexpr int loggingBox = 1001;
-inline constexpr int versionText = 1002;
+inline constexpr int versionLabel = 1002;
 inline constexpr int firstLevelBox = 1003;
 inline constexpr int commentCodesBox = 1004;
 inline constexpr int globalCodeBox = 1007;
 inline constexpr int logDirectoryBox = 1008;
-
-// What the page shows after "Using Translator v".
-inline constexpr const char* translatorVersion = "1.25.00";
 
 }  // namespace quorvane::page

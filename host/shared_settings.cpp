@@ -12,11 +12,12 @@ void GlobalCodeMap::setEntry(Key instance, std::string text) {
   entries_[instance].swap(text);
 }
 
-std::string GlobalCodeMap::collect() const {
+std::vector<std::string> GlobalCodeMap::texts() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::string out;
-  for (const auto& [key, text] : entries_) out.append(text).append(";\r\n");
-  return out;
+  std::vector<std::string> texts;
+  texts.reserve(entries_.size());
+  for (const auto& [key, text] : entries_) texts.push_back(text);
+  return texts;
 }
 
 void GlobalCodeMap::clearAll() {
@@ -28,7 +29,5 @@ std::size_t GlobalCodeMap::size() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return entries_.size();
 }
-
-std::string collectGlobalCode() { return globalCodeMap.collect(); }
 
 }  // namespace quorvane

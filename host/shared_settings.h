@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace quorvane {
 
@@ -47,7 +48,7 @@ inline SharedText logDirectory;
 inline SharedText libraryDirectory;
 
 // The global code of every effect instance, keyed by the instance's address.
-// Visited in ascending address order, which is the order in which the global
+// Read in ascending address order, which is the order in which the global
 // code is put in front of every translated piece. Entries are never removed.
 class GlobalCodeMap {
  public:
@@ -56,8 +57,8 @@ class GlobalCodeMap {
   // The instance's text; an entry with the empty text is made when missing.
   std::string entry(Key instance);
   void setEntry(Key instance, std::string text);
-  // Every entry's text followed by ";\r\n", in ascending address order.
-  std::string collect() const;
+  // Every entry's text, in ascending address order.
+  std::vector<std::string> texts() const;
   // Forgets every entry (library reload in tests; the plug-in never calls it).
   void clearAll();
   std::size_t size() const;
@@ -70,8 +71,5 @@ class GlobalCodeMap {
 };
 
 inline GlobalCodeMap globalCodeMap;
-
-// What the driver puts in front of every piece: each entry's text and ";\r\n".
-std::string collectGlobalCode();
 
 }  // namespace quorvane

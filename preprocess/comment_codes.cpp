@@ -3,9 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "rules/rule_table.h"
-#include "translate/driver.h"
-#include "translate/text_utils.h"
+#include "base/text_utils.h"
 
 namespace quorvane {
 
@@ -35,19 +33,19 @@ constexpr ReplacementKey replacementKeys[] = {
 
 // "source->replacement": the first arrow parts the two. A value without an
 // arrow, or with nothing after it, adds no rule.
-void addReplacement(const ReplacementKey& key, std::string_view value) {
+void addReplacement(RuleTable& rules, const ReplacementKey& key, std::string_view value) {
   const std::size_t at = value.find(arrow);
   if (at == notFound) return;
   const std::string_view replacement = value.substr(at + arrow.size());
   if (replacement.empty()) return;
   std::size_t sourceLength = at;
   if (key.dropsByteBeforeArrow && sourceLength > 0) --sourceLength;
-  addRule(value.substr(0, sourceLength), replacement, key.kind);
+  rules.add(value.substr(0, sourceLength), replacement, key.kind);
 }
 
 }  // namespace
 
-void applyCommentCode(TranslationOptions& options, std::string_view comment) {
+void applyCommentCode(TranslationOptions& options, RuleTable& rules, std::string_view comment) {
   if (comment.empty() || comment.front() != '$') return;
 
   const std::size_t equals = comment.find('=');
@@ -56,7 +54,7 @@ void applyCommentCode(TranslationOptions& options, std::string_view comment) {
     if (comment.size() != autoClipboard.size()) return;
     std::string lowered(comment);
     toLowerAscii(lowered);
-    if (lowered == autoClipboard) autoClipboardRequested.store(true);
+    if (lowered == autoClipboard) options.autoClipboardRequested = true;
     return;
   }
 
@@ -74,7 +72,7 @@ void applyCommentCode(TranslationOptions& options, std::string_view comment) {
     if (const auto on = switchNamed(value)) options.filterComments = *on;
   } else {
     for (const ReplacementKey& replacementKey : replacementKeys) {
-      if (key == replacementKey.key) addReplacement(replacementKey, value);
+      if (key == replacementKey.key) addReplacement(rules, replacementKey, value);
     }
   }
 }

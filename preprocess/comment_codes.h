@@ -4,12 +4,13 @@
 
 #include <string_view>
 
-#include "translate/translation_options.h"
+#include "base/translation_options.h"
+#include "rules/rule_table.h"
 
 namespace quorvane {
 
 // `comment` is the text after "//" up to, not including, the CR LF that ends
 // the line. Anything that is not a known comment code changes nothing.
-void applyCommentCode(TranslationOptions& options, std::string_view comment);
+void applyCommentCode(TranslationOptions& options, RuleTable& rules, std::string_view comment);
 
 }  // namespace quorvane

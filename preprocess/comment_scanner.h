@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "translate/translation_options.h"
+#include "preprocess/preprocessing.h"
 
 namespace quorvane {
 
@@ -12,6 +12,6 @@ namespace quorvane {
 // replaces every directive line ("#" to the CR LF, which goes with it) by
 // what the directive handler returns and reads that next; keeps every other
 // "/". Only CR LF ends a line. Rewrites `text` in place.
-void scanComments(TranslationOptions& options, std::string& text);
+void scanComments(std::string& text, Preprocessing& preprocessing);
 
 }  // namespace quorvane

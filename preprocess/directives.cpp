@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "rules/rule_table.h"
-#include "translate/text_utils.h"
+#include "base/text_utils.h"
+#include "preprocess/included_file.h"
 
 namespace quorvane {
 
@@ -14,7 +14,7 @@ constexpr std::size_t includeNameStart = 8;
 
 }  // namespace
 
-std::string handleDirective(std::string_view directive, IncludeBudget& budget) {
+std::string handleDirective(std::string_view directive, Preprocessing& preprocessing) {
   std::vector<std::string> parts;
   split(parts, directive, " ", 3);
 
@@ -23,14 +23,15 @@ std::string handleDirective(std::string_view directive, IncludeBudget& budget) {
     // rule that deletes K.
     if (parts.size() == 3) {
       const bool functionLike = parts[1].find('(') != notFound;
-      addRule(parts[1], parts[2], functionLike ? RuleKind::CStyle : RuleKind::IgnoreCase);
+      preprocessing.rules.add(parts[1], parts[2],
+                              functionLike ? RuleKind::CStyle : RuleKind::IgnoreCase);
     }
     return std::string();
   }
 
   if (parts[0] == "include" && parts.size() >= 2) {
     // The name is everything after the space, untrimmed.
-    const auto contents = readIncludedFile(directive.substr(includeNameStart), budget);
+    const auto contents = readIncludedFile(directive.substr(includeNameStart), preprocessing);
     if (!contents) return std::string();
     std::string replacement;
     replacement.reserve(contents->size() + 6);

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "preprocess/include_reader.h"
+#include "preprocess/preprocessing.h"
 
 namespace quorvane {
 
@@ -12,7 +12,7 @@ namespace quorvane {
 // not including, the CR LF that ends its line. Returns what replaces the
 // whole line: the contents of an included file wrapped in ";\r\n" and
 // "\r\n;", or the empty text for a #define, for a file that cannot be read
-// and for anything else. A #define adds a rule to the rule table.
-std::string handleDirective(std::string_view directive, IncludeBudget& budget);
+// and for anything else. A #define adds a rule.
+std::string handleDirective(std::string_view directive, Preprocessing& preprocessing);
 
 }  // namespace quorvane

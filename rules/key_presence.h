@@ -1,4 +1,5 @@
-// Which of many fixed texts occur in a text, all found in one pass.
+// Which of many fixed texts occur in a text, all found in one pass of an
+// Aho-Corasick automaton (a trie of the keys with failure links).
 //
 // Rule application uses it to pass over the rules that cannot act on the
 // text as it stands: a piece of code may carry hundreds of #define lines of

@@ -3,9 +3,8 @@
 #include <vector>
 
 #include "rules/macro_template.h"
-#include "rules/text_size_limit.h"
-#include "translate/substring_search.h"
-#include "translate/text_utils.h"
+#include "base/substring_search.h"
+#include "base/text_utils.h"
 
 namespace quorvane {
 
@@ -33,19 +32,20 @@ std::vector<std::string_view> splitArguments(std::string_view arguments) {
 }
 
 void appendExpansion(std::string& out, const MacroTemplate& macro,
-                     const std::vector<std::string_view>& arguments) {
+                     const std::vector<std::string_view>& arguments,
+                     const TranslationBounds& bounds) {
   for (const MacroPiece& piece : macro.pieces) {
     out.append(piece.literal).append(arguments[piece.parameter]);
-    ensureWithinTextSizeLimit(out.size());
+    ensureWithinTextSize(out.size(), bounds);
   }
   out.append(macro.tail);
-  ensureWithinTextSizeLimit(out.size());
+  ensureWithinTextSize(out.size(), bounds);
 }
 
 }  // namespace
 
 bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body,
-                      std::string& spare) {
+                      const TranslationBounds& bounds, std::string& spare) {
   const MacroTemplate macro = buildMacroTemplate(head, body);
   const SubstringSearch callStart(macro.name + "(");
 
@@ -71,7 +71,7 @@ bool expandMacroCalls(std::string& text, std::string_view head, std::string_view
     const auto arguments =
         splitArguments(fromCall.substr(argumentsStart, close - argumentsStart));
     if (arguments.size() == macro.parameters.size()) {
-      appendExpansion(out, macro, arguments);
+      appendExpansion(out, macro, arguments, bounds);
       expanded = true;
     } else {
       out.append(fromCall.substr(0, close + 1));

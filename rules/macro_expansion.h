@@ -4,16 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/bounds.h"
+
 namespace quorvane {
 
 // Replaces every call `NAME(arguments)` of the macro with head `head` (its
 // rule's source) and body `body` in `text`, left to right. A call whose
 // argument count differs from the parameter count stays as it is; a call
 // that never closes ends the expansion, leaving the rest of the text as it
-// was. Expanded text is never searched again. Throws std::length_error
-// rather than build a text past maxRewrittenTextSize. True when at least one
-// call was expanded. The result is built in `spare` (see replaceOccurrences).
+// was. Expanded text is never searched again. Throws BoundExceeded rather
+// than build a text larger than the bounds allow. True when at least one call
+// was expanded. The result is built in `spare` (see replaceOccurrences).
 bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body,
-                      std::string& spare);
+                      const TranslationBounds& bounds, std::string& spare);
 
 }  // namespace quorvane

@@ -4,7 +4,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "translate/text_utils.h"
+#include "base/text_utils.h"
 
 namespace quorvane {
 

@@ -8,17 +8,17 @@ namespace quorvane {
 
 // Both replace every occurrence of `from` by `to`, left to right without
 // overlap; inserted text is never searched again. An empty `from` leaves the
-// text unchanged. Both throw std::length_error rather than build a text past
-// maxRewrittenTextSize. True when anything was replaced. `spare` is the
-// buffer the result is built in (see replaceOccurrences).
+// text unchanged. Both throw BoundExceeded rather than build a text longer
+// than `sizeLimit`. True when anything was replaced. `spare` is the buffer
+// the result is built in (see replaceOccurrences).
 
 // Byte for byte, exactly as replaceAll.
 bool replaceExactly(std::string& text, std::string_view from, std::string_view to,
-                    std::string& spare);
+                    std::size_t sizeLimit, std::string& spare);
 
 // With A-Z folded to a-z for the comparison. The text outside the hits and
 // `to` keep their own case.
 bool replaceIgnoringCase(std::string& text, std::string_view from, std::string_view to,
-                         std::string& spare);
+                         std::size_t sizeLimit, std::string& spare);
 
 }  // namespace quorvane

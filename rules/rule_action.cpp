@@ -5,14 +5,15 @@
 
 namespace quorvane {
 
-bool applyRule(std::string& text, const RewriteRule& rule, std::string& spare) {
+bool applyRule(std::string& text, const RewriteRule& rule, const TranslationBounds& bounds,
+               std::string& spare) {
   switch (rule.kind) {
     case RuleKind::CaseSensitive:
-      return replaceExactly(text, rule.source, rule.replacement, spare);
+      return replaceExactly(text, rule.source, rule.replacement, bounds.textSize, spare);
     case RuleKind::IgnoreCase:
-      return replaceIgnoringCase(text, rule.source, rule.replacement, spare);
+      return replaceIgnoringCase(text, rule.source, rule.replacement, bounds.textSize, spare);
     case RuleKind::CStyle:
-      return expandMacroCalls(text, rule.source, rule.replacement, spare);
+      return expandMacroCalls(text, rule.source, rule.replacement, bounds, spare);
     case RuleKind::Pattern:
       // Stored so that code written with it still translates; no matching
       // of its own is defined, so the text stays as it is.

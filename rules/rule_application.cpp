@@ -7,7 +7,6 @@
 
 #include "rules/key_presence.h"
 #include "rules/rule_action.h"
-#include "rules/rule_table.h"
 
 namespace quorvane {
 
@@ -59,12 +58,12 @@ class RuleFilter {
 
 }  // namespace
 
-void applyRules(std::string& text) {
-  RuleFilter filter(ruleTable);
+void applyRules(std::string& text, const RuleTable& rules, const TranslationBounds& bounds) {
+  RuleFilter filter(rules);
   std::string spare;
-  for (std::size_t index = 0; index < ruleTable.size(); ++index) {
+  for (std::size_t index = 0; index < rules.size(); ++index) {
     if (!filter.mayAct(index)) continue;
-    if (applyRule(text, ruleTable.at(index), spare)) {
+    if (applyRule(text, rules.at(index), bounds, spare)) {
       filter.textChanged();
     } else {
       filter.ruleFoundNothing(text);

@@ -1,8 +1,8 @@
-// The process-wide table of rewrite rules, filled while one piece of code is
-// preprocessed and applied to it right after.
+// The rewrite rules of one translation, filled while its code is
+// preprocessed and applied to the text right after.
 //
-// One table serves every effect instance. It takes no lock: only the
-// translation that holds the driver's busy flag touches it.
+// Each translation owns its table: the rules of one piece never act on
+// another, and two translations never share one.
 #pragma once
 
 #include <cstddef>
@@ -29,10 +29,10 @@ struct RewriteRule {
 };
 
 // Rules in the order of addition. Rules are only appended, never changed,
-// sorted or removed one by one; only the whole table is emptied.
+// sorted or removed one by one.
 class RuleTable {
  public:
-  void clear() { rules_.clear(); }
+  // Appends a rule holding copies of both texts.
   void add(std::string_view source, std::string_view replacement, RuleKind kind) {
     rules_.push_back(RewriteRule{std::string(source), std::string(replacement), kind});
   }
@@ -42,14 +42,5 @@ class RuleTable {
  private:
   std::vector<RewriteRule> rules_;
 };
-
-inline RuleTable ruleTable;
-
-// Empties the table; the driver calls it at the start of every translation,
-// so the rules of one piece never act on the next.
-void clearRules();
-
-// Appends a rule holding copies of both texts.
-void addRule(std::string_view source, std::string_view replacement, RuleKind kind);
 
 }  // namespace quorvane

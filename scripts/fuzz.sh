@@ -18,7 +18,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(translate_code apply_rules settings)
 
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DQUORVANE_WARNINGS_AS_ERRORS="${QUORVANE_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

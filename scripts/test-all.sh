@@ -4,12 +4,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
+# CI builds treat every compiler warning as an error.
+export QUORVANE_WARNINGS_AS_ERRORS=${QUORVANE_WARNINGS_AS_ERRORS:-ON}
+werror=-DQUORVANE_WARNINGS_AS_ERRORS=$QUORVANE_WARNINGS_AS_ERRORS
 
 # Configures, builds and tests one preset, and adds its count of tests to
 # the total printed at the end.
 passed=0
 build_and_test() {
-  cmake --preset "$1"
+  cmake --preset "$1" "$werror"
   cmake --build --preset "$1" -j"$jobs"
   local log
   log=$(mktemp)
@@ -33,7 +36,7 @@ echo "== 32-bit x86 build and unit tests (the host's calling conventions, under 
 build_and_test i386
 
 echo "== Windows plug-in: cross-build and check of quorvane.ape"
-cmake --preset mingw
+cmake --preset mingw "$werror"
 cmake --build --preset mingw -j"$jobs"
 bash scripts/check-dll.sh build/mingw/host/quorvane.ape
 

@@ -7,9 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/compile_entry.h"
 #include "host/shared_settings.h"
-#include "translate/compile_entry.h"
-#include "translate/driver.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // A translation held open on another thread: the #include of a named pipe
-// blocks until a writer appears, and meanwhile the flag turns others away.
+// blocks the stand-in's file read until a writer appears, and meanwhile the
+// flag turns others away.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "host/compile_entry.h"
 #include "host/shared_settings.h"
+#include "host_calls.h"
 #include "temp_library.h"
-#include "translate/driver.h"
 
 namespace quorvane {
 namespace {
@@ -29,22 +31,24 @@ bool waitFor(Condition done) {
   return done();
 }
 
+std::string compiled(const char* code) { return testing::compiledText(1, code); }
+
 TEST(BusyGuard, ATranslationHeldOpenTurnsAwayAnotherUntilItEnds) {
   globalCodeMap.clearAll();
   globalCodeMap.setEntry(1, "");
+  translationEnabled = 1;
   const testing::TempLibrary library;
+  libraryDirectory.set(library.path().string());
   const std::string pipe = (library.path() / "pipe.txt").string();
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const std::string included = "c=3;\r\nd=c*2;\r\n";
   library.write("file.txt", included);
 
   std::string held;
-  std::thread holder([&] {
-    held = translateCode("a=1;\r\n#include pipe.txt\r\nb=2", TranslationMode::Exec, false);
-  });
+  std::thread holder([&] { held = compiled("a=1;\r\n#include pipe.txt\r\nb=2"); });
 
   EXPECT_TRUE(waitFor([] { return translatorBusy.test(); }));
-  EXPECT_EQ(translateCode("x=1", TranslationMode::Exec, false), "error: translator busy");
+  EXPECT_EQ(compiled("x=1"), "error: translator busy");
   EXPECT_TRUE(translatorBusy.test()) << "the flag belongs to the translation that holds it";
 
   // A writer can open the pipe without blocking only once the reader has.
@@ -58,9 +62,11 @@ TEST(BusyGuard, ATranslationHeldOpenTurnsAwayAnotherUntilItEnds) {
   holder.join();
 
   EXPECT_FALSE(translatorBusy.test());
-  EXPECT_EQ(held, translateCode("a=1;\r\n#include file.txt\r\nb=2", TranslationMode::Exec, false));
+  EXPECT_EQ(held, compiled("a=1;\r\n#include file.txt\r\nb=2"));
   EXPECT_NE(held.find("d=c*2;"), std::string::npos) << held;
   globalCodeMap.clearAll();
+  libraryDirectory.set("");
+  translationEnabled = 0;
 }
 
 }  // namespace

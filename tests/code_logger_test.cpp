@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/platform_standin.h"
+#include "testing/platform_standin.h"
 #include "host/shared_settings.h"
 #include "host_fixture.h"
-#include "translate/compile_entry.h"
+#include "host/compile_entry.h"
 
 namespace quorvane {
 namespace {

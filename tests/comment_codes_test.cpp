@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "scan_results.h"
-#include "translate/driver.h"
 
 namespace quorvane {
 namespace {
 
 using testing::RuleValues;
-using testing::rulesInTable;
+using testing::rulesIn;
 using K = RuleKind;
 using M = TranslationMode;
 
@@ -26,7 +25,8 @@ TranslationOptions applied(const std::string& lineComment, bool startOn) {
   options.mode = M::Exec;
   options.transFirst = startOn;
   options.filterComments = startOn;
-  applyCommentCode(options, std::string_view(lineComment).substr(2));
+  RuleTable rules;
+  applyCommentCode(options, rules, std::string_view(lineComment).substr(2));
   return options;
 }
 
@@ -56,7 +56,8 @@ TEST(CommentCodes, SetTheOptionsOfTheTranslation) {
   }
   TranslationOptions linear;
   linear.mode = M::Linear;
-  applyCommentCode(linear, "$nimbrell_mode=exec");
+  RuleTable rules;
+  applyCommentCode(linear, rules, "$nimbrell_mode=exec");
   EXPECT_EQ(linear.mode, M::Exec);
 }
 
@@ -115,10 +116,10 @@ TEST(CommentCodes, ReplacementOptionsAddRules) {
       {"//$nimbrell_replacement =a->b", {}},
   };
   for (const Case& c : cases) {
-    clearRules();
     TranslationOptions options;
-    applyCommentCode(options, std::string_view(c.comment).substr(2));
-    EXPECT_EQ(rulesInTable(), c.rules) << c.comment;
+    RuleTable rules;
+    applyCommentCode(options, rules, std::string_view(c.comment).substr(2));
+    EXPECT_EQ(rulesIn(rules), c.rules) << c.comment;
   }
 }
 
@@ -131,12 +132,11 @@ TEST(CommentCodes, AutoClipboardIsTheWholeCommentInAnyCase) {
       {"doautoclipboard", false},
   };
   for (const auto& [comment, requested] : cases) {
-    autoClipboardRequested = false;
     TranslationOptions options;
-    applyCommentCode(options, comment);
-    EXPECT_EQ(autoClipboardRequested.load(), requested) << comment;
+    RuleTable rules;
+    applyCommentCode(options, rules, comment);
+    EXPECT_EQ(options.autoClipboardRequested, requested) << comment;
   }
-  autoClipboardRequested = false;
 }
 
 }  // namespace

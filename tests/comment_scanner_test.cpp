@@ -14,10 +14,11 @@
 namespace quorvane {
 namespace {
 
+using testing::PreprocessingFor;
 using testing::RuleValues;
 using testing::ScanResult;
 using testing::scan;
-using testing::rulesInTable;
+using testing::rulesIn;
 using testing::TempLibrary;
 using K = RuleKind;
 
@@ -70,21 +71,22 @@ TEST(CommentScanner, TheKeptSlashPlaceholderTurnsTheCodesOwnCopyIntoASlash) {
 }
 
 TEST(CommentScanner, IncludedTextIsScannedBeforeWhatFollowsTheDirective) {
-  const TempLibrary library;
+  TempLibrary library;
   library.write("open.txt", "o=1;/* runs on");
   library.write("define.txt", "#define Z 9");
   library.write("mode.txt", "//$nimbrell_mode=linear");
   library.write("outer.txt", "#include define.txt");
 
   // A block comment opened in the file closes in the code after the line.
-  EXPECT_EQ(scan("#include open.txt\r\nstill comment */x=Z;").text, ";\r\no=1;x=Z;");
+  EXPECT_EQ(scan("#include open.txt\r\nstill comment */x=Z;", library.includes()).text,
+            ";\r\no=1;x=Z;");
   // The file's #define comes before the one that follows the #include.
-  const ScanResult nested = scan("#include outer.txt\r\n#define Z 8\r\nx=Z;");
+  const ScanResult nested = scan("#include outer.txt\r\n#define Z 8\r\nx=Z;", library.includes());
   EXPECT_EQ(nested.text, ";\r\n;\r\n;;x=Z;");
   EXPECT_EQ(nested.rules,
             (std::vector<RuleValues>{{"Z", "9", K::IgnoreCase}, {"Z", "8", K::IgnoreCase}}));
   // A comment code on the file's last line ends at the CR LF after the file.
-  const ScanResult mode = scan("#include mode.txt\r\nx=1;");
+  const ScanResult mode = scan("#include mode.txt\r\nx=1;", library.includes());
   EXPECT_EQ(mode.text, ";\r\n;x=1;");
   EXPECT_EQ(mode.options.mode, TranslationMode::Linear);
 }
@@ -92,8 +94,7 @@ TEST(CommentScanner, IncludedTextIsScannedBeforeWhatFollowsTheDirective) {
 // The scan as the host's translator has always described it: find the first
 // "/" or "#" from the very start of the text, rewrite there, start again.
 // Quadratic, and kept here only as the measure of the real scanner.
-std::string restartingScan(TranslationOptions& options, std::string text) {
-  IncludeBudget includes;
+std::string restartingScan(Preprocessing& preprocessing, std::string text) {
   const std::string placeholder = "fgsfoihjoadas";
   for (std::size_t at = text.find_first_of("/#"); at != std::string::npos;
        at = text.find_first_of("/#")) {
@@ -101,13 +102,13 @@ std::string restartingScan(TranslationOptions& options, std::string text) {
       const std::size_t end = text.find("\r\n", at);
       const std::string directive = text.substr(at + 1, end == std::string::npos ? end : end - at - 1);
       text.replace(at, end == std::string::npos ? end : end + 2 - at,
-                   handleDirective(directive, includes));
+                   handleDirective(directive, preprocessing));
     } else if (at + 1 < text.size() && text[at + 1] == '*') {
       const std::size_t end = text.find("*/", at);
       text.erase(at, end == std::string::npos ? end : end + 2 - at);
     } else if (at + 1 < text.size() && text[at + 1] == '/') {
       const std::size_t end = text.find("\r\n", at);
-      applyCommentCode(options,
+      applyCommentCode(preprocessing.options, preprocessing.rules,
                        text.substr(at + 2, end == std::string::npos ? end : end - at - 2));
       text.erase(at, end == std::string::npos ? end : end + 2 - at);
     } else {
@@ -122,7 +123,7 @@ std::string restartingScan(TranslationOptions& options, std::string text) {
 }
 
 TEST(CommentScanner, MatchesTheRestartingScanOnRandomCode) {
-  const TempLibrary library;
+  TempLibrary library;
   library.write("open.txt", "o/*x\n");
   library.write("close.txt", "*/ c/");
   library.write("mode.txt", "//$nimbrell_mode=plus");
@@ -145,12 +146,12 @@ TEST(CommentScanner, MatchesTheRestartingScanOnRandomCode) {
     std::string code;
     for (int n = length(random); n > 0; --n) code += tokens[pick(random)];
 
-    clearRules();
-    TranslationOptions expectedOptions;
-    const std::string expected = restartingScan(expectedOptions, code);
-    const auto expectedRules = rulesInTable();
+    PreprocessingFor expectedPreprocessing(library.includes());
+    const std::string expected = restartingScan(expectedPreprocessing.context, code);
+    const auto expectedRules = rulesIn(expectedPreprocessing.rules);
+    const TranslationOptions& expectedOptions = expectedPreprocessing.options;
 
-    const ScanResult result = scan(code);
+    const ScanResult result = scan(code, library.includes());
     ASSERT_EQ(result.text, expected) << "code: " << code;
     ASSERT_EQ(result.rules, expectedRules) << "code: " << code;
     ASSERT_EQ(result.options.mode, expectedOptions.mode) << "code: " << code;

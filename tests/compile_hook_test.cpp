@@ -2,6 +2,8 @@
 // begins with the host's own eight bytes loads the plug-in through its
 // exports, creates and destroys instances through the factory and slot 0, and
 // calls its compile entry the way the host's code does.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,13 +22,14 @@
 
 #include "host/host_interface.h"
 #include "host/platform.h"
-#include "host/platform_standin.h"
+#include "testing/platform_standin.h"
 #include "host/plugin_exports.h"
 #include "host/plugin_state.h"
 #include "host/shared_settings.h"
 #include "host_calls.h"
 #include "mock_host_x86.h"
-#include "translate/driver.h"
+#include "host/compile_entry.h"
+#include "host/compile_hook.h"
 
 // ---- Every free() of the plug-in's own code, counted by address ----
 // The test program is linked with --wrap=free, so free() calls from the
@@ -264,6 +267,86 @@ TEST_F(CompileHook, WithoutTheHostsRecordNothingIsPatched) {
   _AVS_APE_SetExtInfo(nullptr, nullptr);
   create();
   EXPECT_EQ(bytesAt(targetBytes()), restoreSequence);
+}
+
+// The host's eight bytes in a page that can be read and executed but never
+// written: a read-only file mapped shared, as a host's image could be.
+class UnwritableEntry {
+ public:
+  explicit UnwritableEntry(const TempDir& folder) {
+    const std::string path = folder.path() + "/entry.bin";
+    std::vector<std::uint8_t> page(4096, 0xCC);
+    std::copy(restoreSequence.begin(), restoreSequence.end(), page.begin());
+    testing::writeBytes(path, std::string(page.begin(), page.end()));
+    const int file = ::open(path.c_str(), O_RDONLY);
+    if (file < 0) return;
+    void* mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_SHARED, file, 0);
+    ::close(file);
+    if (mapped != MAP_FAILED) address_ = mapped;
+  }
+  ~UnwritableEntry() {
+    if (address_ != nullptr) ::munmap(address_, 4096);
+  }
+  void* address() const { return address_; }
+
+ private:
+  void* address_ = nullptr;
+};
+
+TEST_F(CompileHook, InstallAndRemoveSayWhatTheyDid) {
+  const auto entry = [&](const void* address) {
+    hostRecord[7] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
+  };
+  EXPECT_EQ(removeCompileHook(), HookOutcome::NotInstalled);
+
+  entry(targetBytes());
+  EXPECT_EQ(installCompileHook(), HookOutcome::Installed);
+  EXPECT_EQ(installCompileHook(), HookOutcome::AlreadyInstalled);
+  EXPECT_EQ(removeCompileHook(), HookOutcome::Removed);
+  EXPECT_EQ(removeCompileHook(), HookOutcome::NotInstalled);
+
+  entry(reinterpret_cast<const void*>(&mock_other_function));
+  EXPECT_EQ(installCompileHook(), HookOutcome::ForeignBytes);
+
+  entry(nullptr);
+  EXPECT_EQ(installCompileHook(), HookOutcome::NoHostRecord);
+  _AVS_APE_SetExtInfo(nullptr, nullptr);
+  EXPECT_EQ(installCompileHook(), HookOutcome::NoHostRecord);
+  _AVS_APE_SetExtInfo(nullptr, reinterpret_cast<HostExtInfo*>(hostRecord));
+
+  // An address in no mapping at all.
+  void* gone = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(gone, MAP_FAILED);
+  ::munmap(gone, 4096);
+  entry(gone);
+  EXPECT_EQ(installCompileHook(), HookOutcome::NotReadable);
+
+  // A target that cannot be written is not recorded: there is nothing to remove.
+  const UnwritableEntry unwritable(library);
+  ASSERT_NE(unwritable.address(), nullptr);
+  entry(unwritable.address());
+  EXPECT_EQ(installCompileHook(), HookOutcome::NotWritable);
+  EXPECT_EQ(bytesAt(unwritable.address()), restoreSequence);
+  EXPECT_EQ(removeCompileHook(), HookOutcome::NotInstalled);
+}
+
+TEST_F(CompileHook, APatchOverwrittenBySomeoneElseIsNotRestored) {
+  HostEffectBase* effect = create();
+  // Another patcher replaces ours while the hook is installed.
+  std::vector<std::uint8_t> theirs = {0xE9, 1, 2, 3, 4, 0x90, 0x90, 0x90};
+  platform::Protection previous = 0;
+  ASSERT_TRUE(platform::makeCodeWritable(targetBytes(), 8, previous));
+  std::copy(theirs.begin(), theirs.end(), targetBytes());
+  platform::restoreCodeProtection(targetBytes(), 8, previous);
+
+  EXPECT_EQ(removeCompileHook(), HookOutcome::ForeignBytes);
+  EXPECT_EQ(bytesAt(targetBytes()), theirs);
+
+  // Put the host's bytes back for the other tests, then let the instance go.
+  ASSERT_TRUE(platform::makeCodeWritable(targetBytes(), 8, previous));
+  std::copy(restoreSequence.begin(), restoreSequence.end(), targetBytes());
+  platform::restoreCodeProtection(targetBytes(), 8, previous);
+  destroy(effect);
 }
 
 TEST_F(CompileHook, TwoThreadsInsideTheHostsCompileAtOnceReturnToTheirOwnCallers) {

@@ -8,13 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "host/config_page_ids.h"
-#include "host/platform_standin.h"
+#include "testing/platform_standin.h"
 #include "host/plugin_state.h"
 #include "host/shared_settings.h"
 #include "host/translator_component.h"
 #include "host_fixture.h"
 #include "resource_script.h"
-#include "translate/driver.h"
 
 namespace quorvane {
 namespace {
@@ -150,7 +149,7 @@ TEST_F(ConfigPageTest, ActivePageShowsTheSettings) {
   EXPECT_EQ(standin::dialogParent(page), parent);
   EXPECT_EQ(standin::dialogModule(page), reinterpret_cast<ModuleHandle>(0x10000000));
   EXPECT_EQ(configInstance, static_cast<TranslatorComponent*>(effect));
-  EXPECT_EQ(text(page, page::versionText), "1.25.00");
+  EXPECT_EQ(text(page, page::versionLabel), "1.25.00");
   EXPECT_EQ(text(page, page::logDirectoryBox), "D:\\logs");
   EXPECT_EQ(text(page, page::globalCodeBox), "n=1");
   EXPECT_TRUE(ticked(page, page::translationBox));
@@ -165,12 +164,14 @@ TEST_F(ConfigPageTest, PassivePageHasNoLogDirectoryButItsOwnGlobalCode) {
   WindowHandle page = openPage(passive);
   EXPECT_EQ(standin::dialogResource(page), page::passiveResource);
   EXPECT_EQ(text(page, page::logDirectoryBox), "<absent>");
-  EXPECT_EQ(text(page, page::versionText), "1.25.00");
+  EXPECT_EQ(text(page, page::versionLabel), "1.25.00");
 
   standin::typeText(page, page::globalCodeBox, "b=2");
   globalCodeMap.setEntry(GlobalCodeMap::keyOf(active), "a=1");
   EXPECT_EQ(globalCodeOf(passive), "b=2");
-  const std::string translated = translateCode("c=3", TranslationMode::Exec, true);
+  translationEnabled = 1;
+  translateFirstLevel = 1;
+  const std::string translated = testing::compiledText(1, "c=3");
   EXPECT_NE(translated.find("assign(a,1)"), std::string::npos) << translated;
   EXPECT_NE(translated.find("assign(b,2)"), std::string::npos) << translated;
 

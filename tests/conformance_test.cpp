@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/shared_settings.h"
-#include "translate/compile_entry.h"
-#include "translate/driver.h"
+#include "translate/directory_include_source.h"
+#include "translation.h"
 
 namespace quorvane {
 namespace {
@@ -40,23 +39,22 @@ class Conformance : public ::testing::TestWithParam<std::string> {};
 TEST_P(Conformance, EveryModeMatchesByteForByte) {
   const fs::path caseDir = corpus / GetParam();
   const std::string code = readBytes(caseDir / "code.txt");
-  globalCodeMap.clearAll();
-  globalCodeMap.setEntry(1, fs::exists(caseDir / "global.txt")
-                                ? readBytes(caseDir / "global.txt")
-                                : std::string());
-  libraryDirectory.set((corpus / "fixtures").string());
+  DirectoryIncludeSource fixtures((corpus / "fixtures").string());
+  testing::Inputs setup;
+  setup.globalCode = {fs::exists(caseDir / "global.txt") ? readBytes(caseDir / "global.txt")
+                                                         : std::string()};
+  setup.includes = &fixtures;
 
   for (const ModeFile& modeFile : modeFiles) {
     for (bool transFirst : {false, true}) {
       const std::string name =
           std::string(modeFile.name) + (transFirst ? "-transfirst" : "") + ".txt";
-      // As the entry does: a box that begins with "//$notrans" is compiled as is.
-      const std::string result =
-          beginsWithNotrans(code) ? code : translateCode(code, modeFile.mode, transFirst);
-      EXPECT_EQ(result, readBytes(caseDir / name)) << GetParam() << "/" << name;
+      setup.mode = modeFile.mode;
+      setup.transFirst = transFirst;
+      EXPECT_EQ(testing::translated(code, setup), readBytes(caseDir / name))
+          << GetParam() << "/" << name;
     }
   }
-  globalCodeMap.clearAll();
 }
 
 std::vector<std::string> casesIn(const std::string& group) {

@@ -6,17 +6,20 @@
 #include "preprocess/text_mode.h"
 #include "scan_results.h"
 #include "temp_library.h"
-#include "translate/driver.h"
+#include "translate/pipeline.h"
 
 namespace quorvane {
 namespace {
 
+using testing::PreprocessingFor;
 using testing::RuleValues;
-using testing::rulesInTable;
+using testing::rulesIn;
 using testing::TempLibrary;
 using K = RuleKind;
 
-std::string scanned(std::string text) { return testing::scan(std::move(text)).text; }
+std::string scanned(std::string text, TempLibrary& library) {
+  return testing::scan(std::move(text), library.includes()).text;
+}
 
 std::size_t occurrences(std::string_view text, std::string_view what) {
   std::size_t count = 0;
@@ -47,15 +50,14 @@ TEST(Define, AddsARuleAndLeavesNothing) {
       {"", {}},
   };
   for (const Case& c : cases) {
-    clearRules();
-    IncludeBudget includes;
-    EXPECT_EQ(handleDirective(c.directive, includes), "") << c.directive;
-    EXPECT_EQ(rulesInTable(), c.rules) << c.directive;
+    PreprocessingFor preprocessing;
+    EXPECT_EQ(handleDirective(c.directive, preprocessing.context), "") << c.directive;
+    EXPECT_EQ(rulesIn(preprocessing.rules), c.rules) << c.directive;
   }
 }
 
 TEST(Include, PutsTheFileBetweenStatementEnds) {
-  const TempLibrary library;
+  TempLibrary library;
   library.write("lib.txt", "c=3;\r\nd=4;\r\n");
   library.write("empty.txt", "");
   library.write("sub/lib.txt", "s=1;");
@@ -79,10 +81,11 @@ TEST(Include, PutsTheFileBetweenStatementEnds) {
       {"include\tlib.txt", ""},
   };
   for (const Case& c : cases) {
-    IncludeBudget includes;
-    EXPECT_EQ(handleDirective(c.directive, includes), c.expected) << c.directive;
+    PreprocessingFor preprocessing(library.includes());
+    EXPECT_EQ(handleDirective(c.directive, preprocessing.context), c.expected) << c.directive;
   }
-  EXPECT_EQ(scanned("a=1;\r\n#include lib.txt\r\nb=2;"), "a=1;\r\n;\r\nc=3;\nd=4;\n\r\n;b=2;");
+  EXPECT_EQ(scanned("a=1;\r\n#include lib.txt\r\nb=2;", library),
+            "a=1;\r\n;\r\nc=3;\nd=4;\n\r\n;b=2;");
 }
 
 TEST(Include, ReadsFilesInTextModeTheSameOnEveryBuild) {
@@ -100,12 +103,12 @@ TEST(Include, ReadsFilesInTextModeTheSameOnEveryBuild) {
       {"\x1a", ""},
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
-  const TempLibrary library;
+  TempLibrary library;
   for (const Case& c : cases) {
     EXPECT_EQ(fromTextMode(c.bytes), c.text);
     library.write("f.txt", c.bytes);
-    IncludeBudget includes;
-    EXPECT_EQ(handleDirective("include f.txt", includes), ";\r\n" + c.text + "\r\n;");
+    PreprocessingFor preprocessing(library.includes());
+    EXPECT_EQ(handleDirective("include f.txt", preprocessing.context), ";\r\n" + c.text + "\r\n;");
   }
 }
 
@@ -147,60 +150,66 @@ TEST(Include, OnlyNamesThatStayInsideTheLibraryDirectory) {
   for (const auto& [name, safe] : names) EXPECT_EQ(isSafeIncludeName(name), safe) << name;
 
   // A file that exists outside the library directory is not read.
-  const TempLibrary library;
+  TempLibrary library;
   TempLibrary::writeAt(library.outside() / "secret.txt", "secret");
   library.write("sub/lib.txt", "s=1;");
   library.write("lib.txt", "inside");
-  EXPECT_EQ(scanned("#include ..\\secret.txt\r\n#include sub/../../secret.txt\r\nx;"), "x;");
+  EXPECT_EQ(scanned("#include ..\\secret.txt\r\n#include sub/../../secret.txt\r\nx;", library), "x;");
   const std::string absolute = "#include " + (library.outside() / "secret.txt").string() + "\r\nx;";
-  EXPECT_EQ(scanned(absolute), "x;");
-  EXPECT_EQ(scanned(std::string("#include lib.txt\0x\r\ny;", 22)), "y;");
+  EXPECT_EQ(scanned(absolute, library), "x;");
+  EXPECT_EQ(scanned(std::string("#include lib.txt\0x\r\ny;", 22), library), "y;");
 }
 
 TEST(Include, AtMostSixtyFourFilesPerTranslation) {
-  const TempLibrary library;
+  TempLibrary library;
   library.write("self.txt", "s=s+1;\r\n#include self.txt");
   library.write("loop_a.txt", "la=1;\r\n#include loop_b.txt");
   library.write("loop_b.txt", "lb=2;\r\n#include loop_a.txt");
   library.write("lib.txt", "c=3;");
 
-  const std::string self = scanned("#include self.txt\r\nend;");
+  const std::string self = scanned("#include self.txt\r\nend;", library);
   EXPECT_EQ(occurrences(self, "s=s+1;"), 64u);
   EXPECT_TRUE(self.ends_with(";end;"));
 
-  const std::string loop = scanned("#include loop_a.txt");
+  const std::string loop = scanned("#include loop_a.txt", library);
   EXPECT_EQ(occurrences(loop, "la=1;"), 32u);
   EXPECT_EQ(occurrences(loop, "lb=2;"), 32u);
 
   // The bound counts files, not levels: three self-including lines share it.
-  EXPECT_EQ(occurrences(scanned("#include self.txt\r\n#include self.txt\r\n#include self.txt"),
+  EXPECT_EQ(occurrences(scanned("#include self.txt\r\n#include self.txt\r\n#include self.txt", library),
                         "s=s+1;"),
             64u);
 
   // Once the budget is spent, further lines vanish as if the file were missing.
-  const std::string spent = scanned("#include self.txt\r\n#include lib.txt\r\nend;");
+  const std::string spent = scanned("#include self.txt\r\n#include lib.txt\r\nend;", library);
   EXPECT_EQ(occurrences(spent, "c=3;"), 0u);
 
   // Each translation has a budget of its own.
-  translateCode("#include self.txt", TranslationMode::Exec, false);
-  EXPECT_EQ(occurrences(translateCode("#include lib.txt", TranslationMode::Exec, false), "c=3"),
-            1u);
+  const std::vector<std::string> globalCode(1);
+  TranslationRequest request;
+  request.globalCode = globalCode;
+  request.includes = &library.includes();
+  request.code = "#include self.txt";
+  translateCode(request);
+  request.code = "#include lib.txt";
+  EXPECT_EQ(occurrences(translateCode(request).text, "c=3"), 1u);
 }
 
 TEST(Include, CommentsAndDirectivesInAFileRunToTheCodesNextLineEnd) {
-  const TempLibrary library;
+  TempLibrary library;
   library.write("defs.txt", "#define A 1\r\n#define B 2\r\n");
   library.write("repl.txt", "//$nimbrell_replacement=a->b\r\nx=a;\r\n");
   library.write("comment.txt", "k=7;\r\n// last line");
 
-  clearRules();
-  EXPECT_EQ(scanned("#include defs.txt\r\nx;"), ";\r\n;x;");
-  EXPECT_EQ(rulesInTable(), (std::vector<RuleValues>{{"A", "1\n#define B 2\n", K::IgnoreCase}}));
+  const testing::ScanResult defs = testing::scan("#include defs.txt\r\nx;", library.includes());
+  EXPECT_EQ(defs.text, ";\r\n;x;");
+  EXPECT_EQ(defs.rules, (std::vector<RuleValues>{{"A", "1\n#define B 2\n", K::IgnoreCase}}));
 
-  EXPECT_EQ(scanned("#include repl.txt\r\ny;"), ";\r\n;y;");
-  EXPECT_EQ(rulesInTable(), (std::vector<RuleValues>{{"a", "b\nx=a;\n", K::IgnoreCase}}));
+  const testing::ScanResult repl = testing::scan("#include repl.txt\r\ny;", library.includes());
+  EXPECT_EQ(repl.text, ";\r\n;y;");
+  EXPECT_EQ(repl.rules, (std::vector<RuleValues>{{"a", "b\nx=a;\n", K::IgnoreCase}}));
 
-  EXPECT_EQ(scanned("#include comment.txt\r\nz;"), ";\r\nk=7;\n;z;");
+  EXPECT_EQ(scanned("#include comment.txt\r\nz;", library), ";\r\nk=7;\n;z;");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "host/code_logger.h"
-#include "host/compile_hook_recorder.h"
-#include "host/platform_standin.h"
+#include "testing/compile_hook_recorder.h"
+#include "testing/platform_standin.h"
 #include "host/plugin_state.h"
 #include "host/shared_settings.h"
 #include "host/translator_component.h"

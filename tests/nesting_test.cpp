@@ -7,14 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "base/bounds.h"
 #include "bench/shapes.h"
-#include "host/shared_settings.h"
 #include "translate/block_translator.h"
-#include "translate/driver.h"
-#include "translate/nesting.h"
+#include "translation.h"
 
 namespace quorvane {
 namespace {
+
+using testing::translated;
+
+constexpr int maxNestingLevel = TranslationBounds{}.nesting;
 
 std::string repeat(std::string_view piece, int count) {
   std::string out;
@@ -57,12 +60,10 @@ TEST(Nesting, ChainedAssignmentsUpToTheBoundTranslateExactly) {
 }
 
 TEST(Nesting, DeeperParenthesesBecomeAMarkerTheHostRejects) {
-  globalCodeMap.clearAll();
-  globalCodeMap.setEntry(1, "");
   const std::string code = nestedCalls(maxNestingLevel + 1, "x=1;y");
   const std::string expected =
       nestedCalls(maxNestingLevel + 1, "NESTING(256)->x=1;y<-NESTING") + ";\r\n";
-  EXPECT_EQ(translateCode(code, TranslationMode::Exec, false), expected);
+  EXPECT_EQ(translated(code, TranslationMode::Exec, false), expected);
 }
 
 TEST(Nesting, DeeperChainsBecomeAMarkerTheHostRejects) {
@@ -97,8 +98,6 @@ constexpr std::size_t translationStack = 256 * 1024;
 #endif
 
 TEST(Nesting, PathologicalInputTranslatesOnA256KilobyteStack) {
-  globalCodeMap.clearAll();
-  globalCodeMap.setEntry(1, "");
   const std::string inputs[] = {
       repeat("(", 1000000),
       repeat("(", 1000000) + repeat(")", 1000000),
@@ -108,7 +107,7 @@ TEST(Nesting, PathologicalInputTranslatesOnA256KilobyteStack) {
   for (const std::string& input : inputs) {
     for (TranslationMode mode : {TranslationMode::Exec, TranslationMode::Plus}) {
       std::string result;
-      runOnSmallStack(translationStack, [&] { result = translateCode(input, mode, true); });
+      runOnSmallStack(translationStack, [&] { result = translated(input, mode, true); });
       ASSERT_GE(result.size(), 3u);
       EXPECT_EQ(result.substr(result.size() - 3), ";\r\n");
     }
@@ -118,13 +117,11 @@ TEST(Nesting, PathologicalInputTranslatesOnA256KilobyteStack) {
 // The adversarial shapes of the benchmarks, 1 MB each: none needs more stack
 // than the deep input above.
 TEST(Nesting, AdversarialShapesTranslateOnA256KilobyteStack) {
-  globalCodeMap.clearAll();
-  globalCodeMap.setEntry(1, "");
   for (const shapes::AdversarialShape& shape : shapes::adversarialShapes()) {
     const std::string input = shape.generate(shapes::mebibyte);
     for (TranslationMode mode : {TranslationMode::Exec, TranslationMode::Plus}) {
       std::string result;
-      runOnSmallStack(translationStack, [&] { result = translateCode(input, mode, true); });
+      runOnSmallStack(translationStack, [&] { result = translated(input, mode, true); });
       ASSERT_GE(result.size(), 3u) << shape.name;
       EXPECT_EQ(result.substr(result.size() - 3), ";\r\n") << shape.name;
     }

@@ -4,19 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include "host/shared_settings.h"
+#include "base/substring_search.h"
+#include "base/text_utils.h"
 #include "rules/key_presence.h"
 #include "rules/macro_template.h"
 #include "rules/rule_action.h"
 #include "rules/rule_table.h"
-#include "translate/driver.h"
-#include "translate/substring_search.h"
-#include "translate/text_utils.h"
+#include "translation.h"
 
 namespace quorvane {
 namespace {
 
 using K = RuleKind;
+using testing::Inputs;
+using testing::translated;
+
+const TranslationBounds bounds;
 
 struct Rule {
   K kind;
@@ -32,10 +35,10 @@ struct Case {
 
 void expectApplied(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    clearRules();
-    for (const Rule& rule : c.rules) addRule(rule.source, rule.replacement, rule.kind);
+    RuleTable rules;
+    for (const Rule& rule : c.rules) rules.add(rule.source, rule.replacement, rule.kind);
     std::string text = c.input;
-    applyRules(text);
+    applyRules(text, rules, bounds);
     EXPECT_EQ(text, c.expected) << "input: " << c.input << "  first rule: " << c.rules[0].source
                                 << " -> " << c.rules[0].replacement;
   }
@@ -107,34 +110,28 @@ TEST(ApplyRules, ExpandsFunctionLikeMacros) {
 }
 
 TEST(ApplyRules, LeavesTheStoredRulesAsTheyWereAdded) {
-  clearRules();
-  addRule("PI", "3", K::IgnoreCase);
-  addRule("m(a)", "a", K::CStyle);
+  RuleTable rules;
+  rules.add("PI", "3", K::IgnoreCase);
+  rules.add("m(a)", "a", K::CStyle);
   std::string text = "pi+m(1)";
-  applyRules(text);
+  applyRules(text, rules, bounds);
   EXPECT_EQ(text, "3+1");
-  ASSERT_EQ(ruleTable.size(), 2u);
-  EXPECT_EQ(ruleTable.at(0).source, "PI");
-  EXPECT_EQ(ruleTable.at(1).source, "m(a)");
-  clearRules();
-  clearRules();
-  EXPECT_EQ(ruleTable.size(), 0u);
+  ASSERT_EQ(rules.size(), 2u);
+  EXPECT_EQ(rules.at(0).source, "PI");
+  EXPECT_EQ(rules.at(1).source, "m(a)");
 }
 
 TEST(ApplyRules, EveryTranslationStartsWithAnEmptyTable) {
-  globalCodeMap.clearAll();
-  globalCodeMap.setEntry(1, "");
-  EXPECT_EQ(translateCode("#define K 3\r\nx=K", TranslationMode::Linear, false), "x=3;\r\n;\r\n");
-  EXPECT_EQ(translateCode("x=K", TranslationMode::Linear, false), "x=K;\r\n;\r\n");
+  EXPECT_EQ(translated("#define K 3\r\nx=K", TranslationMode::Linear, false), "x=3;\r\n;\r\n");
+  EXPECT_EQ(translated("x=K", TranslationMode::Linear, false), "x=K;\r\n;\r\n");
   // A #define in the global code is in force in every piece.
-  globalCodeMap.setEntry(1, "#define K 4\r\n");
-  EXPECT_EQ(translateCode("x=K", TranslationMode::Linear, false), "x=4;\r\n;\r\n");
-  globalCodeMap.clearAll();
+  Inputs withDefine;
+  withDefine.mode = TranslationMode::Linear;
+  withDefine.globalCode = {"#define K 4\r\n"};
+  EXPECT_EQ(translated("x=K", withDefine), "x=4;\r\n;\r\n");
 }
 
 TEST(ApplyRules, GiveUpRatherThanGrowTheTextWithoutBound) {
-  globalCodeMap.clearAll();
-  globalCodeMap.setEntry(1, "");
   // Each macro makes two calls of the next one: 2^40 copies of "1" in the end.
   std::string doubling;
   for (int level = 40; level > 0; --level) {
@@ -142,18 +139,15 @@ TEST(ApplyRules, GiveUpRatherThanGrowTheTextWithoutBound) {
                 "(x)+d" + std::to_string(level - 1) + "(x)\r\n";
   }
   doubling += "#define d0(x) x\r\ny=d40(1)";
-  EXPECT_EQ(translateCode(doubling, TranslationMode::Exec, false), "error: translation failed");
+  EXPECT_EQ(translated(doubling), "error: translation failed");
 
   // Each rule multiplies the text by 16: 16^8 bytes in the end.
   std::string growing;
   for (int rule = 0; rule < 8; ++rule) growing += "#define a aaaaaaaaaaaaaaaa\r\n";
-  EXPECT_EQ(translateCode(growing + "y=a", TranslationMode::Exec, false), "error: translation failed");
+  EXPECT_EQ(translated(growing + "y=a"), "error: translation failed");
 
   // Below the bound both work as ever.
-  EXPECT_EQ(translateCode("#define d1(x) d0(x)+d0(x)\r\n#define d0(x) x\r\ny=d1(2)",
-                          TranslationMode::Exec, false),
-            "y=2+2;\r\n");
-  globalCodeMap.clearAll();
+  EXPECT_EQ(translated("#define d1(x) d0(x)+d0(x)\r\n#define d0(x) x\r\ny=d1(2)"), "y=2+2;\r\n");
 }
 
 TEST(MacroTemplate, CutsTheBodyAtEachUseOfAParameter) {
@@ -258,14 +252,14 @@ TEST(ApplyRules, PassingOverIdleRulesChangesNothing) {
   const std::vector<std::string> texts = {"a(b)+B(a,b)", "ab(ab)bA", "b(a(b),B)a", "aBab((a)", "x"};
 
   for (int round = 0; round < 200; ++round) {
-    clearRules();
+    RuleTable rules;
     for (int n = 0; n < 300; ++n) {
       const K kind = static_cast<K>(random() % 4);
       if (kind == K::CStyle) {
-        addRule(pick(heads), pick(bodies), kind);
+        rules.add(pick(heads), pick(bodies), kind);
       } else {
         const std::string source = pick(sources);
-        addRule(source, source.substr(0, random() % (source.size() + 1)), kind);
+        rules.add(source, source.substr(0, random() % (source.size() + 1)), kind);
       }
     }
     std::string text;
@@ -273,8 +267,8 @@ TEST(ApplyRules, PassingOverIdleRulesChangesNothing) {
 
     std::string expected = text;
     std::string spare;
-    for (std::size_t i = 0; i < ruleTable.size(); ++i) applyRule(expected, ruleTable.at(i), spare);
-    applyRules(text);
+    for (std::size_t i = 0; i < rules.size(); ++i) applyRule(expected, rules.at(i), bounds, spare);
+    applyRules(text, rules, bounds);
     ASSERT_EQ(text, expected) << "round " << round;
   }
 }

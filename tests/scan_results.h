@@ -4,9 +4,10 @@
 
 #include <ostream>
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include "base/bounds.h"
+#include "base/include_source.h"
 #include "preprocess/comment_scanner.h"
 #include "rules/rule_table.h"
 
@@ -24,14 +25,27 @@ inline std::ostream& operator<<(std::ostream& out, const RuleValues& rule) {
              << static_cast<int>(rule.kind) << "}";
 }
 
-inline std::vector<RuleValues> rulesInTable() {
+inline std::vector<RuleValues> rulesIn(const RuleTable& table) {
   std::vector<RuleValues> rules;
-  for (std::size_t i = 0; i < ruleTable.size(); ++i) {
-    const RewriteRule& rule = ruleTable.at(i);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const RewriteRule& rule = table.at(i);
     rules.push_back({rule.source, rule.replacement, rule.kind});
   }
   return rules;
 }
+
+// The preprocessing of one translation, with fresh options, an empty rule
+// table and the usual bound on included files.
+struct PreprocessingFor {
+  explicit PreprocessingFor(IncludeSource& includes)
+      : context{options, rules, includes, TranslationBounds{}.includeFiles} {}
+  PreprocessingFor() : PreprocessingFor(none) {}
+
+  TranslationOptions options;
+  RuleTable rules;
+  NoIncludes none;
+  Preprocessing context;
+};
 
 struct ScanResult {
   std::string text;
@@ -39,13 +53,16 @@ struct ScanResult {
   std::vector<RuleValues> rules;
 };
 
-// Scans `text` as a translation would: with an empty rule table and fresh
-// options.
+// Scans `text` as a translation would, #include reading from `includes`.
+inline ScanResult scan(std::string text, IncludeSource& includes) {
+  PreprocessingFor preprocessing(includes);
+  scanComments(text, preprocessing.context);
+  return {text, preprocessing.options, rulesIn(preprocessing.rules)};
+}
+
 inline ScanResult scan(std::string text) {
-  clearRules();
-  TranslationOptions options;
-  scanComments(options, text);
-  return {text, options, rulesInTable()};
+  NoIncludes none;
+  return scan(std::move(text), none);
 }
 
 }  // namespace quorvane::testing

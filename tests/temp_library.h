@@ -1,30 +1,23 @@
-// A real directory for #include tests, set as the library directory while
-// the object lives and removed with everything in it afterwards.
+// A real directory for #include tests, removed with everything in it
+// afterwards, and the include source that reads from it.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "host/shared_settings.h"
+#include "translate/directory_include_source.h"
 
 namespace quorvane::testing {
 
 class TempLibrary {
  public:
-  TempLibrary() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    std::filesystem::create_directory(root_ / "lib");
-    saved_ = libraryDirectory.get();
-    libraryDirectory.set(path().string());
-  }
+  TempLibrary() : root_(makeRoot()), includes_(path().string()) {}
   ~TempLibrary() {
-    libraryDirectory.set(saved_);
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }
@@ -35,6 +28,9 @@ class TempLibrary {
   // #include must not reach.
   std::filesystem::path path() const { return root_ / "lib"; }
   std::filesystem::path outside() const { return root_; }
+
+  // Reads from the library directory.
+  DirectoryIncludeSource& includes() { return includes_; }
 
   // Writes `bytes` to `name` below the library directory ("/" separates).
   void write(const std::string& name, std::string_view bytes) const {
@@ -47,8 +43,16 @@ class TempLibrary {
   }
 
  private:
+  // A new directory under the system's temporary folder, with "lib" in it.
+  static std::filesystem::path makeRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    std::filesystem::create_directory(std::filesystem::path(pattern) / "lib");
+    return pattern;
+  }
+
   std::filesystem::path root_;
-  std::string saved_;
+  DirectoryIncludeSource includes_;
 };
 
 }  // namespace quorvane::testing

@@ -1,9 +1,10 @@
 #include "translate/block_translator.h"
 
+#include "base/markers.h"
+#include "base/text_utils.h"
 #include "translate/chain.h"
 #include "translate/nesting.h"
 #include "translate/statements.h"
-#include "translate/text_utils.h"
 
 namespace quorvane {
 
@@ -25,11 +26,11 @@ bool contains(std::string_view text, std::string_view part) {
 // The statement after its groups are translated, with "=" rewritten where the
 // host needs an expression. Kept out of line, like the helpers below, so that
 // its temporaries do not widen the frame of every recursion level.
-[[gnu::noinline]] void translateStatementInto(std::string& out, detail::StatementStack& stack,
+[[gnu::noinline]] void translateStatementInto(std::string& out, detail::Walk& walk,
                                               std::string_view statement, int depth,
                                               TranslationMode mode, bool nested, int level) {
   const std::size_t start = out.size();
-  detail::translateGroupsInto(out, stack, statement, depth, mode, level);
+  detail::translateGroupsInto(out, walk, statement, depth, mode, level);
   const std::size_t equals = out.find('=', start);
   if (equals == notFound) return;
   const bool chained = out.find('=', equals + 1) != notFound;
@@ -46,14 +47,14 @@ bool contains(std::string_view text, std::string_view part) {
   }
   out[equals] = ',';
   out.insert(start, "assign(");
-  if (chained) detail::translateBlockInto(out, stack, value, depth, mode, true, level + 1);
+  if (chained) detail::translateBlockInto(out, walk, value, depth, mode, true, level + 1);
   out.push_back(')');
 }
 
-[[gnu::noinline]] void appendNestingMarker(std::string& out, std::string_view code) {
-  out.append("NESTING[" + std::to_string(maxNestingLevel) + "]->")
-      .append(maskForMarker(code))
-      .append("<-NESTING");
+[[gnu::noinline]] void appendNestingMarker(std::string& out, std::string_view code, int bound) {
+  out.append(markers::nestingOpen).append(std::to_string(bound)).append(markers::countClose);
+  markers::appendMasked(out, code);
+  out.append(markers::nestingClose);
 }
 
 // Pushes the statements of the block that are not blank, trimmed, and
@@ -124,40 +125,41 @@ class StatementFrame {
 
 namespace detail {
 
-void translateBlockInto(std::string& out, StatementStack& stack, std::string_view code, int depth,
+void translateBlockInto(std::string& out, Walk& walk, std::string_view code, int depth,
                         TranslationMode mode, bool nested, int level) {
-  if (level > maxNestingLevel) {
-    appendNestingMarker(out, code);
+  if (level > walk.nestingBound) {
+    appendNestingMarker(out, code, walk.nestingBound);
     return;
   }
   std::string marker;  // the statement that stands for an unbalanced block
-  const std::size_t base = stack.size();
-  const std::size_t count = pushNonBlankStatements(code, stack, marker);
+  const std::size_t base = walk.stack.size();
+  const std::size_t count = pushNonBlankStatements(code, walk.stack, marker);
   const StatementFrame frame(mode, nested, depth, count);
   for (std::size_t i = 0; i < count; ++i) {
     // Read afresh each time: the statements of deeper blocks are pushed
     // above this block's, and the list may move as it grows.
-    const std::string_view statement = stack[base + i];
+    const std::string_view statement = walk.stack[base + i];
     frame.before(i, out);
     if (mode == TranslationMode::Linear) {
       // The statements as written: nothing below them needs translating.
       out.append(statement);
     } else {
-      translateStatementInto(out, stack, statement, depth, mode, nested, level);
+      translateStatementInto(out, walk, statement, depth, mode, nested, level);
     }
     frame.after(i, out);
   }
-  stack.resize(base);
+  walk.stack.resize(base);
 }
 
 }  // namespace detail
 
-std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested) {
+std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
+                           int nestingBound) {
   std::string out;
   // The translation is seldom much longer than the code.
   out.reserve(code.size() + code.size() / 4 + 16);
-  detail::StatementStack stack;
-  detail::translateBlockInto(out, stack, code, depth, mode, nested, 0);
+  detail::Walk walk{{}, nestingBound};
+  detail::translateBlockInto(out, walk, code, depth, mode, nested, 0);
   return out;
 }
 

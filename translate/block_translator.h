@@ -6,15 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/translation_options.h"
+#include "base/bounds.h"
+#include "base/translation_options.h"
 
 namespace quorvane {
 
 // Translates a block of statements. `depth` is the parenthesis level (it
 // only indents the Plus form); `nested` is true for group arguments and
 // chained values, and for the outermost block when "Translate first level"
-// is on. A mode outside the four known values gives the Exec form.
-std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested);
+// is on. A mode outside the four known values gives the Exec form. A block
+// nested deeper than `nestingBound` becomes a NESTING marker.
+std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
+                           int nestingBound = TranslationBounds{}.nesting);
 
 // The elements with `separator` between each two neighbours.
 std::string joinWith(const std::vector<std::string>& list, std::string_view separator);

@@ -4,26 +4,12 @@
 #include <array>
 
 #include "translate/nesting.h"
-#include "translate/text_utils.h"
+#include "base/markers.h"
+#include "base/text_utils.h"
 
 namespace quorvane {
 
 namespace {
-
-void appendMasked(std::string& out, std::string_view text) {
-  // The four masking passes insert nothing that a later pass looks for, so
-  // one pass over the bytes gives the same text.
-  out.reserve(out.size() + text.size() + text.size() / 4);
-  for (char c : text) {
-    switch (c) {
-      case '=': out.append("dummyequaldummy"); break;
-      case ';': out.append("dummysemicolondummy"); break;
-      case '(': out.push_back('['); break;
-      case ')': out.push_back(']'); break;
-      default: out.push_back(c); break;
-    }
-  }
-}
 
 constexpr auto isStructural = [] {
   std::array<bool, 256> table{};
@@ -34,12 +20,6 @@ constexpr auto isStructural = [] {
 }();
 
 }  // namespace
-
-std::string maskForMarker(std::string_view text) {
-  std::string out;
-  appendMasked(out, text);
-  return out;
-}
 
 namespace detail {
 
@@ -66,9 +46,9 @@ void pushStatements(std::string_view block, StatementStack& stack, std::string& 
     return;
   }
   stack.resize(base);
-  marker = "BRACKETS[" + std::to_string(depth) + "]->";
-  appendMasked(marker, block);
-  marker.append("dummysemicolondummy<-BRACKETS");
+  marker.assign(markers::bracketsOpen).append(std::to_string(depth)).append(markers::countClose);
+  markers::appendMasked(marker, block);
+  marker.append(markers::maskedSemicolon).append(markers::bracketsClose);
   stack.push_back(marker);
 }
 
@@ -106,7 +86,7 @@ GroupShape shapeOfGroup(std::string_view rest, std::size_t open) {
 
 }  // namespace
 
-void translateGroupsInto(std::string& out, StatementStack& stack, std::string_view statement,
+void translateGroupsInto(std::string& out, Walk& walk, std::string_view statement,
                          int depth, TranslationMode mode, int level) {
   // Loops over the groups of the statement; each group's arguments recurse
   // one level deeper, the rest of the statement does not.
@@ -120,20 +100,20 @@ void translateGroupsInto(std::string& out, StatementStack& stack, std::string_vi
     }
     const GroupShape shape = shapeOfGroup(rest, open);
     if (shape.close == notFound) {
-      out.append("BRACKETS[?]->");
-      appendMasked(out, rest);
-      out.append("<-BRACKETS");
+      out.append(markers::unclosedGroupOpen);
+      markers::appendMasked(out, rest);
+      out.append(markers::bracketsClose);
       return;
     }
     out.append(rest.substr(0, open + 1));
     std::size_t argStart = open + 1;
     for (std::size_t comma : shape.commas) {
-      translateBlockInto(out, stack, rest.substr(argStart, comma - argStart), depth + 1, groupMode,
+      translateBlockInto(out, walk, rest.substr(argStart, comma - argStart), depth + 1, groupMode,
                          true, level + 1);
       out.push_back(',');
       argStart = comma + 1;
     }
-    translateBlockInto(out, stack, rest.substr(argStart, shape.close - argStart), depth + 1,
+    translateBlockInto(out, walk, rest.substr(argStart, shape.close - argStart), depth + 1,
                        groupMode, true, level + 1);
     out.push_back(')');
 
@@ -151,10 +131,11 @@ std::vector<std::string> splitStatements(std::string_view code) {
   return {views.begin(), views.end()};
 }
 
-std::string translateGroups(std::string_view statement, int depth, TranslationMode mode) {
+std::string translateGroups(std::string_view statement, int depth, TranslationMode mode,
+                            int nestingBound) {
   std::string out;
-  detail::StatementStack stack;
-  detail::translateGroupsInto(out, stack, statement, depth, mode, 0);
+  detail::Walk walk{{}, nestingBound};
+  detail::translateGroupsInto(out, walk, statement, depth, mode, 0);
   return out;
 }
 

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/translation_options.h"
+#include "base/bounds.h"
+#include "base/translation_options.h"
 
 namespace quorvane {
 
@@ -20,11 +21,7 @@ std::vector<std::string> splitStatements(std::string_view code);
 // translated as a nested block one level deeper. Only the first group uses
 // `mode`; later groups use Exec. A group that never closes turns the rest of
 // the statement into "BRACKETS[?]->" + masked rest + "<-BRACKETS".
-std::string translateGroups(std::string_view statement, int depth, TranslationMode mode);
-
-// Masks the bytes that would let the translator look inside a marker:
-// "=" -> "dummyequaldummy", ";" -> "dummysemicolondummy", "(" -> "[",
-// ")" -> "]". The driver's finishing passes undo all four.
-std::string maskForMarker(std::string_view text);
+std::string translateGroups(std::string_view statement, int depth, TranslationMode mode,
+                            int nestingBound = TranslationBounds{}.nesting);
 
 }  // namespace quorvane

@@ -1,6 +1,6 @@
-// The compile hook of builds that cannot patch the host (every build but the
-// 32-bit x86 ones): it only counts the calls, so that the lifecycle can be
-// checked to install and remove the hook at the right moments.
+// A compile hook for tests without host code to patch: it only counts the
+// calls, so that the lifecycle can be checked to install and remove the hook
+// at the right moments. Programs that link it get no patching hook.
 #pragma once
 
 namespace quorvane::compile_hook_recorder {

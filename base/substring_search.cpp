@@ -1,9 +1,9 @@
-#include "translate/substring_search.h"
+#include "base/substring_search.h"
 
 #include <cstring>
-#include <stdexcept>
 
-#include "translate/text_utils.h"
+#include "base/bounds.h"
+#include "base/text_utils.h"
 
 namespace quorvane {
 
@@ -80,7 +80,7 @@ bool replaceOccurrences(std::string& text, const SubstringSearch& search, std::s
   while (hit != notFound) {
     out.append(text, copiedUpTo, hit - copiedUpTo);
     out.append(to);
-    if (out.size() > sizeLimit) throw std::length_error("replacement result too large");
+    if (out.size() > sizeLimit) throw BoundExceeded("replacement result too large");
     copiedUpTo = hit + search.size();
     hit = search.findIn(text, copiedUpTo);
   }

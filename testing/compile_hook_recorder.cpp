@@ -1,6 +1,6 @@
-// Stands in for the compile hook where there is no host code to patch.
+#include "testing/compile_hook_recorder.h"
+
 #include "host/compile_hook.h"
-#include "host/compile_hook_recorder.h"
 
 namespace quorvane {
 
@@ -20,14 +20,18 @@ void reset() {
 
 }  // namespace compile_hook_recorder
 
-void installCompileHook() {
+HookOutcome installCompileHook() {
   ++compile_hook_recorder::calls().installs;
+  const bool was = compile_hook_recorder::installed();
   compile_hook_recorder::isInstalled = true;
+  return was ? HookOutcome::AlreadyInstalled : HookOutcome::Installed;
 }
 
-void removeCompileHook() {
+HookOutcome removeCompileHook() {
   ++compile_hook_recorder::calls().removes;
+  const bool was = compile_hook_recorder::installed();
   compile_hook_recorder::isInstalled = false;
+  return was ? HookOutcome::Removed : HookOutcome::NotInstalled;
 }
 
 }  // namespace quorvane

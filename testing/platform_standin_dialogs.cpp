@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "host/platform.h"
-#include "host/platform_standin.h"
+#include "testing/platform_standin.h"
 
 namespace quorvane::platform {
 

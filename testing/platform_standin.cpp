@@ -1,6 +1,6 @@
 // The Linux stand-in of the platform seam: files, directories, module name
 // and message boxes. The dialogs are in platform_standin_dialogs.cpp.
-#include "host/platform_standin.h"
+#include "testing/platform_standin.h"
 
 #include <sys/stat.h>
 

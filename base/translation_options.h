@@ -1,8 +1,10 @@
-// The options of one translation. The driver makes a fresh record for every
-// piece of code; comment codes in that piece may change it; the statement
-// translator reads `mode` and `transFirst` once preprocessing is over.
+// The options of one translation: the output form, and what comment codes in
+// the code may set. Every translation starts from a fresh record; the
+// statement translator reads `mode` and `transFirst` once preprocessing is
+// over.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -18,13 +20,24 @@ enum class TranslationMode : std::int32_t {
   Plus = 3,    // translated statements joined by "+"
 };
 
-// The mode a name stands for, as comment codes and the command line spell
-// it: "linear", "assign", "exec" or "plus", lower case exactly.
+struct ModeName {
+  std::string_view name;
+  TranslationMode mode;
+};
+
+// How comment codes and the command line spell the modes: lower case,
+// exactly these bytes.
+inline constexpr std::array<ModeName, 4> modeNames = {{
+    {"linear", TranslationMode::Linear},
+    {"assign", TranslationMode::Assign},
+    {"exec", TranslationMode::Exec},
+    {"plus", TranslationMode::Plus},
+}};
+
 inline std::optional<TranslationMode> modeNamed(std::string_view name) {
-  if (name == "linear") return TranslationMode::Linear;
-  if (name == "assign") return TranslationMode::Assign;
-  if (name == "exec") return TranslationMode::Exec;
-  if (name == "plus") return TranslationMode::Plus;
+  for (const ModeName& entry : modeNames) {
+    if (entry.name == name) return entry.mode;
+  }
   return std::nullopt;
 }
 
@@ -34,6 +47,8 @@ struct TranslationOptions {
   bool filterComments = false;
   // Makes the top level behave like a nested block.
   bool transFirst = false;
+  // Set by the comment code "$doautoclipboard"; nothing acts on it.
+  bool autoClipboardRequested = false;
 };
 
 }  // namespace quorvane

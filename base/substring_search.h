@@ -1,4 +1,5 @@
-// Repeated left-to-right search for one fixed text.
+// Repeated left-to-right search for one fixed text: Knuth-Morris-Pratt, whose
+// failure function lets a mismatch continue without re-reading the text.
 //
 // A plain find compares the whole needle again at every candidate position,
 // which costs the length of the needle times the length of the text when the
@@ -40,7 +41,7 @@ class SubstringSearch {
 
 // Replaces by `to` each occurrence that `search` finds in `text`, left to
 // right and without overlap; inserted text is never searched. Throws
-// std::length_error rather than build a text longer than `sizeLimit`.
+// BoundExceeded rather than build a text longer than `sizeLimit`.
 // True when anything was replaced.
 //
 // The result is built in `spare` and swapped with `text`, so `spare` ends up

@@ -1,6 +1,6 @@
-#include "translate/text_utils.h"
+#include "base/text_utils.h"
 
-#include "translate/substring_search.h"
+#include "base/substring_search.h"
 
 namespace quorvane {
 

@@ -1,0 +1,18 @@
+// Reading the file that an #include names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "preprocess/preprocessing.h"
+
+namespace quorvane {
+
+// The contents of the file `name`, read as text (CR LF becomes LF, Ctrl-Z
+// ends it). Nothing when the name is not a safe one, the translation may
+// include no more files, or the source has no such file; each file read
+// counts against the translation's bound.
+std::optional<std::string> readIncludedFile(std::string_view name, Preprocessing& preprocessing);
+
+}  // namespace quorvane

@@ -1,0 +1,19 @@
+// What the preprocessing of one translation reads and fills. The caller
+// makes one per translation and hands it to the comment scanner, which
+// passes it on to the directive and comment-code handlers.
+#pragma once
+
+#include "base/include_source.h"
+#include "base/translation_options.h"
+#include "rules/rule_table.h"
+
+namespace quorvane {
+
+struct Preprocessing {
+  TranslationOptions& options;  // comment codes change it
+  RuleTable& rules;             // #define lines and replacement codes add to it
+  IncludeSource& includes;      // where #include finds its files
+  int includesLeft;             // files this translation may still include
+};
+
+}  // namespace quorvane

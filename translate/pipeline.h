@@ -1,0 +1,61 @@
+// The translation pipeline: one piece of code in the extended syntax in, the
+// text the host compiles out.
+//
+// translateCode runs the stages in a fixed order on one text: the global
+// code in front, the comment scanner with its directives and comment codes,
+// the rewrite rules, the statement translator, a final statement end, and
+// the finishing passes that restore what the stages masked. Everything a
+// translation uses is passed in or made for it (its options, its rule table,
+// its bounds), so translations share nothing and any number may run, one
+// after another or at once on several threads.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/bounds.h"
+#include "base/include_source.h"
+#include "base/translation_options.h"
+
+namespace quorvane {
+
+// The text a translation yields when it could not finish (out of memory, or
+// a bound that no marker can stand for); like every error text it is code
+// the host's compiler rejects.
+inline constexpr std::string_view translationFailedText = "error: translation failed";
+
+// True when the code is to be compiled as it stands: it begins with the 10
+// bytes "//$notrans", compared byte for byte, before any global code.
+bool isLeftUntranslated(std::string_view code);
+
+struct TranslationRequest {
+  std::string_view code;
+  // The global code of each effect instance, in the order it goes in front
+  // of the code; each is followed by ";\r\n", and all by one more CR LF.
+  std::span<const std::string> globalCode;
+  // Where the translation starts; comment codes in the text may change both.
+  TranslationMode mode = TranslationMode::Exec;
+  bool transFirst = false;
+  // Where #include finds its files; null for none.
+  IncludeSource* includes = nullptr;
+  TranslationBounds bounds;
+};
+
+struct TranslationResult {
+  // What the host compiles: the translation, the code itself when it is
+  // left untranslated, or translationFailedText.
+  std::string text;
+  // True when `text` is the code as given.
+  bool leftUntranslated = false;
+  // False when the translation failed and `text` is translationFailedText.
+  bool completed = true;
+  // The options as the comment codes left them.
+  TranslationOptions options;
+};
+
+// Never throws. Without memory even for the failure text, `text` is empty
+// and `completed` false.
+TranslationResult translateCode(const TranslationRequest& request) noexcept;
+
+}  // namespace quorvane
