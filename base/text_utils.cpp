@@ -10,8 +10,8 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   replaceOccurrences(text, SubstringSearch(from), to, std::string::npos, spare);
 }
 
-void split(std::vector<std::string>& list, std::string_view text,
-           std::string_view delimiter, int limit) {
+void split(std::vector<std::string>& list, std::string_view text, std::string_view delimiter,
+           int limit) {
   list.clear();
   if (limit == 0) return;
 

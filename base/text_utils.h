@@ -25,8 +25,8 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to);
 // empty). A negative limit cuts everywhere; a positive limit stops cutting
 // once that many pieces exist and puts the rest, delimiters included, in the
 // last piece; a limit of 0 leaves the list empty. Empty pieces are kept.
-void split(std::vector<std::string>& list, std::string_view text,
-           std::string_view delimiter, int limit);
+void split(std::vector<std::string>& list, std::string_view text, std::string_view delimiter,
+           int limit);
 
 // Strips space, CR and LF from both ends. Tabs are content.
 void trim(std::string& text);

@@ -53,7 +53,9 @@ std::string realisticCorpus(std::size_t bytes) {
     text.append("phase = phase + SPEED * TAU; // advance\r\n");
     text.append("x = sin(phase + ").append(n).append(") * AMP; y = cos(phase * 1.5) * AMP;\r\n");
     text.append("if(above(x, 0), r = clamp01(x); g = 0.5, r = 0; g = clamp01(-x));\r\n");
-    text.append("loop(COUNT, megabuf[i + ").append(n).append("] = lerp(megabuf[i], x, 0.1); i = i + 1);\r\n");
+    text.append("loop(COUNT, megabuf[i + ")
+        .append(n)
+        .append("] = lerp(megabuf[i], x, 0.1); i = i + 1);\r\n");
     text.append("reg(07) = reg(07) + y / 2 * HALFPI;\r\n");
   });
 }
@@ -64,7 +66,8 @@ std::string divisions(std::size_t bytes) {
 }
 
 std::string lineComments(std::size_t bytes) {
-  return repeatUnits(bytes, "", [](std::string& text, std::size_t) { text.append("x=1; //c\r\n"); });
+  return repeatUnits(bytes, "",
+                     [](std::string& text, std::size_t) { text.append("x=1; //c\r\n"); });
 }
 
 std::string statementsInOneBlock(std::size_t bytes) {
@@ -73,7 +76,8 @@ std::string statementsInOneBlock(std::size_t bytes) {
 }
 
 std::string groupsInOneStatement(std::size_t bytes) {
-  return repeatUnits(bytes, "x=0", [](std::string& text, std::size_t) { text.append("+min(a,10)"); });
+  return repeatUnits(bytes, "x=0",
+                     [](std::string& text, std::size_t) { text.append("+min(a,10)"); });
 }
 
 std::string macroCalls(std::size_t bytes) {

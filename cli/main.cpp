@@ -65,8 +65,8 @@ std::string defaultLibraryDir(const std::string& input) {
 }
 
 int translate(const Options& options) {
-  const std::string code = asHostText(
-      options.input == "-" ? readAll(std::cin) : readFile(options.input), options.raw);
+  const std::string code =
+      asHostText(options.input == "-" ? readAll(std::cin) : readFile(options.input), options.raw);
 
   // One effect instance, with empty global code unless --global says more.
   std::vector<std::string> globalCode;
@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
   Options options;
   CLI::App* translateCommand =
       app.add_subcommand("translate", "Print the text the host would compile for FILE.");
-  translateCommand->add_option("FILE", options.input, "Code to translate; '-' or absent reads standard input")
+  translateCommand
+      ->add_option("FILE", options.input, "Code to translate; '-' or absent reads standard input")
       ->type_name("FILE");
   translateCommand->add_option("-o,--output", options.output, "Write the result to this file")
       ->type_name("FILE");
@@ -128,8 +129,9 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   translateCommand->add_flag("--transfirst", options.transFirst,
                              "Treat the outermost level as an expression");
-  translateCommand->add_option("--library-dir", options.libraryDir,
-                               "Directory #include reads from (default: the directory of FILE)")
+  translateCommand
+      ->add_option("--library-dir", options.libraryDir,
+                   "Directory #include reads from (default: the directory of FILE)")
       ->type_name("DIR");
   translateCommand->add_flag("--raw", options.raw,
                              "Pass line ends through untouched (default: LF becomes CR LF)");

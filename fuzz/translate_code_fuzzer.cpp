@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
@@ -39,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUORVANE_FUZZ_CHECK(result == code);
     return 0;
   }
-  QUORVANE_FUZZ_CHECK(result.size() >= 3 && std::string_view(result).substr(result.size() - 3) == ";\r\n");
+  QUORVANE_FUZZ_CHECK(result.size() >= 3 &&
+                      std::string_view(result).substr(result.size() - 3) == ";\r\n");
   // The finishing passes turn every square bracket and placeholder back.
   QUORVANE_FUZZ_CHECK(result.find_first_of("[]") == std::string::npos);
   QUORVANE_FUZZ_CHECK(result.find("dummyequaldummy") == std::string::npos);

@@ -26,10 +26,8 @@ bool isReadable(Protection protection) {
     case PAGE_WRITECOPY:
     case PAGE_EXECUTE_READ:
     case PAGE_EXECUTE_READWRITE:
-    case PAGE_EXECUTE_WRITECOPY:
-      return true;
-    default:
-      return false;
+    case PAGE_EXECUTE_WRITECOPY: return true;
+    default: return false;
   }
 }
 

@@ -27,11 +27,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/compile_entry.h"
 #include "host/compile_hook.h"
 #include "host/host_interface.h"
 #include "host/platform.h"
 #include "host/plugin_state.h"
-#include "host/compile_entry.h"
 
 #if !defined(__i386__)
 #error "The compile hook patches 32-bit x86 code; other builds use the recorder."
@@ -53,10 +53,10 @@ struct RestoreSequence {
 // What the patch puts in their place.
 #pragma pack(push, 1)
 struct PatchSequence {
-  std::uint8_t movEax = 0xB8;         // mov  eax, imm32
-  std::uint32_t trampoline = 0;       //      imm32 = address of the trampoline
+  std::uint8_t movEax = 0xB8;              // mov  eax, imm32
+  std::uint32_t trampoline = 0;            //      imm32 = address of the trampoline
   std::uint8_t callEax[2] = {0xFF, 0xD0};  // call eax   (pushes target + 7)
-  std::uint8_t nop = 0x90;            // nop        (target + 7: where the host's code resumes)
+  std::uint8_t nop = 0x90;                 // nop        (target + 7: where the host's code resumes)
 };
 #pragma pack(pop)
 
@@ -104,8 +104,8 @@ quorvane_hook_translate(std::uint32_t context, const char* code) noexcept {
   return quorvane::translateForCompile(context, code);
 }
 
-__attribute__((force_align_arg_pointer, cdecl)) QUORVANE_ASM_CALLED void
-quorvane_hook_release(const char* handedOut, const char* hostCode) noexcept {
+__attribute__((force_align_arg_pointer, cdecl)) QUORVANE_ASM_CALLED void quorvane_hook_release(
+    const char* handedOut, const char* hostCode) noexcept {
   quorvane::releaseCompileBuffer(handedOut, hostCode);
 }
 }
@@ -159,8 +159,8 @@ std::uint32_t hookTarget = 0;
 
 PatchSequence ourPatch() {
   PatchSequence patch;
-  patch.trampoline = static_cast<std::uint32_t>(
-      reinterpret_cast<std::uintptr_t>(&quorvane_compile_trampoline));
+  patch.trampoline =
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&quorvane_compile_trampoline));
   return patch;
 }
 

@@ -84,8 +84,8 @@ void command(WindowHandle dialog, std::uintptr_t wParam) {
 
 }  // namespace
 
-std::intptr_t configPageProcedure(WindowHandle dialog, std::uint32_t message,
-                                  std::uintptr_t wParam, std::intptr_t lParam) {
+std::intptr_t configPageProcedure(WindowHandle dialog, std::uint32_t message, std::uintptr_t wParam,
+                                  std::intptr_t lParam) {
   try {
     switch (message) {
       case platform::message::initDialog: initialise(dialog); break;

@@ -17,7 +17,7 @@ WindowHandle openConfigPage(bool active, ModuleHandle module, WindowHandle paren
 // The procedure shared by every page. Whichever page a message comes from,
 // it acts for configInstance, the instance whose page was created last.
 // Returns 0 for every message; never throws.
-std::intptr_t configPageProcedure(WindowHandle dialog, std::uint32_t message,
-                                  std::uintptr_t wParam, std::intptr_t lParam);
+std::intptr_t configPageProcedure(WindowHandle dialog, std::uint32_t message, std::uintptr_t wParam,
+                                  std::intptr_t lParam);
 
 }  // namespace quorvane

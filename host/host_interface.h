@@ -52,8 +52,7 @@ class HostEffectBase {
   // Slot 1: the host passes six values; an effect that draws would use them.
   virtual std::int32_t QUORVANE_THISCALL runEffect(std::uint32_t value1, std::uint32_t value2,
                                                    std::uint32_t value3, std::uint32_t value4,
-                                                   std::uint32_t value5,
-                                                   std::uint32_t value6) = 0;
+                                                   std::uint32_t value5, std::uint32_t value6) = 0;
   // Slot 2: the settings page, a child window of `parentWindow`.
   virtual WindowHandle QUORVANE_THISCALL createConfigPage(ModuleHandle /*module*/,
                                                           WindowHandle /*parentWindow*/) {
@@ -75,6 +74,6 @@ class HostEffectBase {
 };
 
 // The factory the host receives from _AVS_APE_RetrFunc.
-using ComponentFactory = HostEffectBase* (QUORVANE_CDECL*)(char* nameBuffer);
+using ComponentFactory = HostEffectBase*(QUORVANE_CDECL*)(char* nameBuffer);
 
 }  // namespace quorvane

@@ -39,7 +39,8 @@ class RecordReader {
     const std::size_t remaining = length_ - position_;
     const void* zero = std::memchr(begin, 0, remaining);
     const std::size_t size =
-        zero == nullptr ? remaining : static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - begin);
+        zero == nullptr ? remaining
+                        : static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - begin);
     return std::string(reinterpret_cast<const char*>(begin), size);
   }
 

@@ -9,9 +9,7 @@
 
 namespace quorvane::platform {
 
-bool readFile(const std::string& path, std::string& bytes) {
-  return readWholeFile(path, bytes);
-}
+bool readFile(const std::string& path, std::string& bytes) { return readWholeFile(path, bytes); }
 
 bool writeFile(const std::string& path, std::string_view bytes) {
   return writeWholeFile(path, bytes);

@@ -1,10 +1,10 @@
 #include "preprocess/comment_scanner.h"
 
+#include "base/markers.h"
+#include "base/text_utils.h"
 #include "preprocess/comment_codes.h"
 #include "preprocess/directives.h"
 #include "preprocess/pending_text.h"
-#include "base/markers.h"
-#include "base/text_utils.h"
 
 namespace quorvane {
 

@@ -57,10 +57,12 @@ void KeyPresence::linkFailures() {
   // Breadth first, so every node's failure target is linked before it.
   std::vector<std::vector<std::pair<unsigned char, Node>>> childrenOf(states_.size());
   for (int byte = 0; byte < 256; ++byte) {
-    if (rootEdges_[byte] != none) childrenOf[root].push_back({static_cast<unsigned char>(byte), rootEdges_[byte]});
+    if (rootEdges_[byte] != none)
+      childrenOf[root].push_back({static_cast<unsigned char>(byte), rootEdges_[byte]});
   }
   for (const auto& [key, node] : edges_) {
-    childrenOf[static_cast<std::size_t>(key >> 8)].push_back({static_cast<unsigned char>(key & 0xff), node});
+    childrenOf[static_cast<std::size_t>(key >> 8)].push_back(
+        {static_cast<unsigned char>(key & 0xff), node});
   }
 
   std::queue<Node> pending;
@@ -72,7 +74,8 @@ void KeyPresence::linkFailures() {
       Node failure = root;
       if (parent != root) {
         Node candidate = states_[parent].failure;
-        while (candidate != root && child(candidate, byte) == none) candidate = states_[candidate].failure;
+        while (candidate != root && child(candidate, byte) == none)
+          candidate = states_[candidate].failure;
         const Node next = child(candidate, byte);
         failure = next != none ? next : root;
       }

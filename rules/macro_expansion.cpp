@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "rules/macro_template.h"
 #include "base/substring_search.h"
 #include "base/text_utils.h"
+#include "rules/macro_template.h"
 
 namespace quorvane {
 
@@ -68,8 +68,7 @@ bool expandMacroCalls(std::string& text, std::string_view head, std::string_view
       break;
     }
     const std::size_t argumentsStart = macro.name.size() + 1;
-    const auto arguments =
-        splitArguments(fromCall.substr(argumentsStart, close - argumentsStart));
+    const auto arguments = splitArguments(fromCall.substr(argumentsStart, close - argumentsStart));
     if (arguments.size() == macro.parameters.size()) {
       appendExpansion(out, macro, arguments, bounds);
       expanded = true;

@@ -20,7 +20,9 @@ constexpr std::string_view pasteMark = "##";
 // Lets the maps below be searched with a view, without a copy per lookup.
 struct TextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
 };
 template <typename Value>
 using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
@@ -127,8 +129,8 @@ MacroTemplate buildMacroTemplate(std::string_view head, std::string_view body) {
   std::size_t mark = 0;
   std::size_t position = 0;
   while (position < body.size()) {
-    const bool startsIdentifier =
-        isIdentifierByte(body[position]) && (position == 0 || !isIdentifierByte(body[position - 1]));
+    const bool startsIdentifier = isIdentifierByte(body[position]) &&
+                                  (position == 0 || !isIdentifierByte(body[position - 1]));
     if (!startsIdentifier) {
       ++position;
       continue;

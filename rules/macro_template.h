@@ -15,8 +15,8 @@ namespace quorvane {
 bool isIdentifierByte(char byte);
 
 struct MacroPiece {
-  std::string literal;     // body text in front of the use
-  std::size_t parameter;   // which argument goes in after it
+  std::string literal;    // body text in front of the use
+  std::size_t parameter;  // which argument goes in after it
 };
 
 struct MacroTemplate {

@@ -13,8 +13,7 @@ bool replaceExactly(std::string& text, std::string_view from, std::string_view t
 bool replaceIgnoringCase(std::string& text, std::string_view from, std::string_view to,
                          std::size_t sizeLimit, std::string& spare) {
   if (from.empty()) return false;
-  return replaceOccurrences(text, SubstringSearch(from, LetterCase::Folded), to, sizeLimit,
-                            spare);
+  return replaceOccurrences(text, SubstringSearch(from, LetterCase::Folded), to, sizeLimit, spare);
 }
 
 }  // namespace quorvane

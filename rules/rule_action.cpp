@@ -28,10 +28,8 @@ std::optional<std::string> actingKey(const RewriteRule& rule) {
     case RuleKind::IgnoreCase:
       if (rule.source.empty()) return std::nullopt;
       return rule.source;
-    case RuleKind::CStyle:
-      return rule.source.substr(0, rule.source.find('(')) + "(";
-    case RuleKind::Pattern:
-      return std::nullopt;
+    case RuleKind::CStyle: return rule.source.substr(0, rule.source.find('(')) + "(";
+    case RuleKind::Pattern: return std::nullopt;
   }
   return std::nullopt;
 }

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make
+  cmake g++ make clang-format
   libgtest-dev libbenchmark-dev libcli11-dev
   # The Windows plug-in: the i686 cross-compiler (posix thread model) and
   # its binutils (windres, objdump).

@@ -23,6 +23,9 @@ build_and_test() {
   passed=$((passed + ${total:-0}))
 }
 
+echo "== code format"
+bash scripts/check-format.sh
+
 echo "== native build and unit tests"
 build_and_test dev
 

@@ -26,8 +26,7 @@ bool mappedProtection(std::uintptr_t first, std::uintptr_t last, Protection& pro
     char perms[5] = {};
     if (std::sscanf(line, "%llx-%llx %4s", &start, &end, perms) != 3) continue;
     if (end <= coveredUpTo || start > coveredUpTo) continue;
-    const Protection here = (perms[0] == 'r' ? PROT_READ : 0) |
-                            (perms[1] == 'w' ? PROT_WRITE : 0) |
+    const Protection here = (perms[0] == 'r' ? PROT_READ : 0) | (perms[1] == 'w' ? PROT_WRITE : 0) |
                             (perms[2] == 'x' ? PROT_EXEC : 0);
     if (found && here != protection) uniform = false;
     protection = here;
@@ -50,8 +49,8 @@ struct PageRange {
 PageRange pagesOf(const void* address, std::size_t size) {
   const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto first = reinterpret_cast<std::uintptr_t>(address) & ~(pageSize - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(address) + size + pageSize - 1) &
-                   ~(pageSize - 1);
+  const auto end =
+      (reinterpret_cast<std::uintptr_t>(address) + size + pageSize - 1) & ~(pageSize - 1);
   return {reinterpret_cast<void*>(first), static_cast<std::size_t>(end - first)};
 }
 

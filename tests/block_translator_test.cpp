@@ -89,19 +89,21 @@ TEST(TranslateBlock, EdgeCases) {
   for (M mode : {M::Exec, M::Plus, M::Assign}) {
     cases.push_back({"x = 5", mode, false, mode == M::Assign ? "x = 5;\r\n" : "x = 5"});
   }
-  cases.insert(cases.end(), {
-      {"x=1;\t", M::Exec, false, "x=1;\r\n\t"},
-      {"x=1;\t", M::Exec, true, "exec2(assign(x,1),\t)"},
-      {"x = 5", M::Exec, true, "assign(x , 5)"},
-      {"xmegabuf(0) = 1", M::Exec, false, "assign(xmegabuf(0) , 1)"},
-      {"exec2(a,b)=1", M::Exec, false, "exec2(a,b)=1"},
-      {"megabuf (i) = 1", M::Exec, false, "megabuf (i) = 1"},
-      {"megabuf[i] = 1", M::Exec, false, "assign(megabuf[i] , 1)"},
-      {"f(a=1;)", M::Exec, false, "f(assign(a,1))"},
-      {"a == b", M::Exec, false, "assign(a ,assign(, b))"},
-      {"x = 1; y = x + 2", static_cast<M>(7), true, "exec2(assign(x , 1),assign(y , x + 2))"},
-      {"x = 1; y = x + 2", static_cast<M>(-1), false, "x = 1;\r\ny = x + 2"},
-  });
+  cases.insert(
+      cases.end(),
+      {
+          {"x=1;\t", M::Exec, false, "x=1;\r\n\t"},
+          {"x=1;\t", M::Exec, true, "exec2(assign(x,1),\t)"},
+          {"x = 5", M::Exec, true, "assign(x , 5)"},
+          {"xmegabuf(0) = 1", M::Exec, false, "assign(xmegabuf(0) , 1)"},
+          {"exec2(a,b)=1", M::Exec, false, "exec2(a,b)=1"},
+          {"megabuf (i) = 1", M::Exec, false, "megabuf (i) = 1"},
+          {"megabuf[i] = 1", M::Exec, false, "assign(megabuf[i] , 1)"},
+          {"f(a=1;)", M::Exec, false, "f(assign(a,1))"},
+          {"a == b", M::Exec, false, "assign(a ,assign(, b))"},
+          {"x = 1; y = x + 2", static_cast<M>(7), true, "exec2(assign(x , 1),assign(y , x + 2))"},
+          {"x = 1; y = x + 2", static_cast<M>(-1), false, "x = 1;\r\ny = x + 2"},
+      });
   expectTranslations(cases);
 }
 

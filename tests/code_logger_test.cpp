@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/platform_standin.h"
+#include "host/compile_entry.h"
 #include "host/shared_settings.h"
 #include "host_fixture.h"
-#include "host/compile_entry.h"
+#include "testing/platform_standin.h"
 
 namespace quorvane {
 namespace {

@@ -9,8 +9,8 @@
 namespace quorvane {
 namespace {
 
-using testing::RuleValues;
 using testing::rulesIn;
+using testing::RuleValues;
 using K = RuleKind;
 using M = TranslationMode;
 
@@ -62,7 +62,8 @@ TEST(CommentCodes, SetTheOptionsOfTheTranslation) {
 }
 
 TEST(CommentCodes, SwitchesTakeSixValues) {
-  for (const std::string key : {"nimbrell_transfirst", "NIMBRELL_TransFirst", "nimbrell_filtercomments"}) {
+  for (const std::string key :
+       {"nimbrell_transfirst", "NIMBRELL_TransFirst", "nimbrell_filtercomments"}) {
     const bool isTransFirst = key != "nimbrell_filtercomments";
     for (const std::string value : {"1", "on", "yes"}) {
       const TranslationOptions options = applied("//$" + key + "=" + value, false);
@@ -125,11 +126,8 @@ TEST(CommentCodes, ReplacementOptionsAddRules) {
 
 TEST(CommentCodes, AutoClipboardIsTheWholeCommentInAnyCase) {
   const std::pair<std::string, bool> cases[] = {
-      {"$doautoclipboard", true},
-      {"$DoAutoClipboard", true},
-      {"$doautoclipboard ", false},
-      {"$doautoclipboard=1", false},
-      {"doautoclipboard", false},
+      {"$doautoclipboard", true},    {"$DoAutoClipboard", true}, {"$doautoclipboard ", false},
+      {"$doautoclipboard=1", false}, {"doautoclipboard", false},
   };
   for (const auto& [comment, requested] : cases) {
     TranslationOptions options;

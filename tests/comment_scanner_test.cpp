@@ -7,18 +7,18 @@
 #include "preprocess/comment_codes.h"
 #include "preprocess/directives.h"
 #include "preprocess/pending_text.h"
-#include "scan_results.h"
 #include "rules/rule_table.h"
+#include "scan_results.h"
 #include "temp_library.h"
 
 namespace quorvane {
 namespace {
 
 using testing::PreprocessingFor;
-using testing::RuleValues;
-using testing::ScanResult;
-using testing::scan;
 using testing::rulesIn;
+using testing::RuleValues;
+using testing::scan;
+using testing::ScanResult;
 using testing::TempLibrary;
 using K = RuleKind;
 
@@ -100,7 +100,8 @@ std::string restartingScan(Preprocessing& preprocessing, std::string text) {
        at = text.find_first_of("/#")) {
     if (text[at] == '#') {
       const std::size_t end = text.find("\r\n", at);
-      const std::string directive = text.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+      const std::string directive =
+          text.substr(at + 1, end == std::string::npos ? end : end - at - 1);
       text.replace(at, end == std::string::npos ? end : end + 2 - at,
                    handleDirective(directive, preprocessing));
     } else if (at + 1 < text.size() && text[at + 1] == '*') {
@@ -131,6 +132,7 @@ TEST(CommentScanner, MatchesTheRestartingScanOnRandomCode) {
   library.write("self.txt", "s=/\r\n#include self.txt");
   library.write("define.txt", "#define d(x) x ## 1\r\n#define e 2");
 
+  // clang-format off
   const std::vector<std::string> tokens = {
       "/", "*", "#", "\r\n", "\r", "\n", "a", " ", "=", ";",
       "fgsfoihjoadas", "fgsf", "oihjoadas", "/*", "*/", "//", "//$",
@@ -138,6 +140,7 @@ TEST(CommentScanner, MatchesTheRestartingScanOnRandomCode) {
       "#include nested.txt", "#include self.txt", "#include define.txt", "#include no.txt",
       "#define A b", "#define f(x) x", "//$nimbrell_mode=linear",
       "//$nimbrell_replacement=a->b", "//$nimbrell_transfirst=on"};
+  // clang-format on
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
   std::uniform_int_distribution<int> length(0, 30);

@@ -2,6 +2,8 @@
 // begins with the host's own eight bytes loads the plug-in through its
 // exports, creates and destroys instances through the factory and slot 0, and
 // calls its compile entry the way the host's code does.
+#include "host/compile_hook.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -20,16 +22,15 @@
 
 #include <gtest/gtest.h>
 
+#include "host/compile_entry.h"
 #include "host/host_interface.h"
 #include "host/platform.h"
-#include "testing/platform_standin.h"
 #include "host/plugin_exports.h"
 #include "host/plugin_state.h"
 #include "host/shared_settings.h"
 #include "host_calls.h"
 #include "mock_host_x86.h"
-#include "host/compile_entry.h"
-#include "host/compile_hook.h"
+#include "testing/platform_standin.h"
 
 // ---- Every free() of the plug-in's own code, counted by address ----
 // The test program is linked with --wrap=free, so free() calls from the
@@ -207,7 +208,7 @@ TEST_F(CompileHook, InstallingTwiceIsHarmless) {
 
   HostEffectBase* again = create();
   HostEffectBase* passive = create();
-  destroy(again);                  // the role falls free, the hook stays
+  destroy(again);                    // the role falls free, the hook stays
   HostEffectBase* third = create();  // takes the role at construction: installs again
   EXPECT_EQ(bytesAt(targetBytes()), patched);
   destroy(passive);
@@ -254,7 +255,8 @@ TEST_F(CompileHook, TheHostsOwnTextPassesThroughUnfreed) {
 }
 
 TEST_F(CompileHook, AnEntryThatIsNotTheHostsIsLeftAlone) {
-  hostRecord[7] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&mock_other_function));
+  hostRecord[7] =
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&mock_other_function));
   const std::vector<std::uint8_t> before = bytesAt(reinterpret_cast<void*>(&mock_other_function));
   HostEffectBase* effect = create();
   EXPECT_EQ(bytesAt(reinterpret_cast<void*>(&mock_other_function)), before);
@@ -357,9 +359,8 @@ TEST_F(CompileHook, TwoThreadsInsideTheHostsCompileAtOnceReturnToTheirOwnCallers
   const char* codes[2] = {"a=1", "b=2"};
   std::thread threads[2];
   for (int i = 0; i < 2; ++i) {
-    threads[i] = std::thread([&, i] {
-      results[i] = static_cast<std::uint32_t>(mockHostCompile()(100 + i, codes[i]));
-    });
+    threads[i] = std::thread(
+        [&, i] { results[i] = static_cast<std::uint32_t>(mockHostCompile()(100 + i, codes[i])); });
   }
   for (std::thread& thread : threads) thread.join();
 

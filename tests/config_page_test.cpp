@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "host/config_page_ids.h"
-#include "testing/platform_standin.h"
 #include "host/plugin_state.h"
 #include "host/shared_settings.h"
 #include "host/translator_component.h"
 #include "host_fixture.h"
 #include "resource_script.h"
+#include "testing/platform_standin.h"
 
 namespace quorvane {
 namespace {
@@ -42,7 +42,8 @@ TEST(ConfigPageResources, BothDialogsAreChildPagesOfTheSameSizeAndFont) {
     EXPECT_EQ(dialog.fontSize, 8) << id;
     EXPECT_EQ(dialog.caption, "") << id;
     EXPECT_NE(std::find(dialog.styles.begin(), dialog.styles.end(), "WS_CHILD"),
-              dialog.styles.end()) << id;
+              dialog.styles.end())
+        << id;
   }
 }
 
@@ -85,7 +86,8 @@ TEST(ConfigPageResources, ControlsAreExactlyThoseOfTheTable) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
       const ResourceControl& got = dialog.controls[i];
       const Expected& want = expected[i];
-      const std::string where = std::to_string(id) + "/" + want.text + "/" + std::to_string(want.id);
+      const std::string where =
+          std::to_string(id) + "/" + want.text + "/" + std::to_string(want.id);
       EXPECT_EQ(got.id, want.id) << where;
       EXPECT_EQ(got.windowClass, want.windowClass) << where;
       EXPECT_EQ(got.text, want.text) << where;
@@ -105,7 +107,8 @@ TEST(ConfigPageResources, EditBoxesHaveTheirStyles) {
   const auto dialogs = testing::readResourceScript();
   const ResourceControl* logBox = dialogNumbered(dialogs, 109).control(1008);
   ASSERT_NE(logBox, nullptr);
-  for (const char* style : {"WS_BORDER", "ES_AUTOHSCROLL"}) EXPECT_TRUE(logBox->hasStyle(style)) << style;
+  for (const char* style : {"WS_BORDER", "ES_AUTOHSCROLL"})
+    EXPECT_TRUE(logBox->hasStyle(style)) << style;
   EXPECT_FALSE(logBox->hasStyle("ES_MULTILINE"));
   for (int id : {109, 110}) {
     const ResourceControl* codeBox = dialogNumbered(dialogs, id).control(1007);

@@ -12,8 +12,8 @@ namespace quorvane {
 namespace {
 
 using testing::PreprocessingFor;
-using testing::RuleValues;
 using testing::rulesIn;
+using testing::RuleValues;
 using testing::TempLibrary;
 using K = RuleKind;
 
@@ -23,7 +23,8 @@ std::string scanned(std::string text, TempLibrary& library) {
 
 std::size_t occurrences(std::string_view text, std::string_view what) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) {
+  for (std::size_t at = text.find(what); at != std::string_view::npos;
+       at = text.find(what, at + 1)) {
     ++count;
   }
   return count;
@@ -72,7 +73,7 @@ TEST(Include, PutsTheFileBetweenStatementEnds) {
       {"include empty.txt", ";\r\n\r\n;"},
       {"include sub\\lib.txt", ";\r\ns=1;\r\n;"},
       {"include sub/lib.txt", ";\r\ns=1;\r\n;"},
-      {"include sub", ""},  // a directory is no file
+      {"include sub", ""},                       // a directory is no file
       {"include  lib.txt", ";\r\nspaced\r\n;"},  // the name is not trimmed
       {"include lib.txt // shared", ""},
       {"include", ""},
@@ -154,7 +155,8 @@ TEST(Include, OnlyNamesThatStayInsideTheLibraryDirectory) {
   TempLibrary::writeAt(library.outside() / "secret.txt", "secret");
   library.write("sub/lib.txt", "s=1;");
   library.write("lib.txt", "inside");
-  EXPECT_EQ(scanned("#include ..\\secret.txt\r\n#include sub/../../secret.txt\r\nx;", library), "x;");
+  EXPECT_EQ(scanned("#include ..\\secret.txt\r\n#include sub/../../secret.txt\r\nx;", library),
+            "x;");
   const std::string absolute = "#include " + (library.outside() / "secret.txt").string() + "\r\nx;";
   EXPECT_EQ(scanned(absolute, library), "x;");
   EXPECT_EQ(scanned(std::string("#include lib.txt\0x\r\ny;", 22), library), "y;");
@@ -176,9 +178,10 @@ TEST(Include, AtMostSixtyFourFilesPerTranslation) {
   EXPECT_EQ(occurrences(loop, "lb=2;"), 32u);
 
   // The bound counts files, not levels: three self-including lines share it.
-  EXPECT_EQ(occurrences(scanned("#include self.txt\r\n#include self.txt\r\n#include self.txt", library),
-                        "s=s+1;"),
-            64u);
+  EXPECT_EQ(
+      occurrences(scanned("#include self.txt\r\n#include self.txt\r\n#include self.txt", library),
+                  "s=s+1;"),
+      64u);
 
   // Once the budget is spent, further lines vanish as if the file were missing.
   const std::string spent = scanned("#include self.txt\r\n#include lib.txt\r\nend;", library);

@@ -68,9 +68,9 @@ void destroy(HostEffectBase* effect, std::uint32_t flags) {
 }
 
 std::int32_t runEffect(HostEffectBase* effect) {
-  using Slot = std::int32_t(QUORVANE_THISCALL*)(HostEffectBase*, std::uint32_t, std::uint32_t,
-                                                std::uint32_t, std::uint32_t, std::uint32_t,
-                                                std::uint32_t);
+  using Slot =
+      std::int32_t(QUORVANE_THISCALL*)(HostEffectBase*, std::uint32_t, std::uint32_t, std::uint32_t,
+                                       std::uint32_t, std::uint32_t, std::uint32_t);
   return slotAt<Slot>(effect, 1)(effect, 11, 22, 33, 44, 55, 66);
 }
 

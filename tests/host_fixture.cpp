@@ -1,12 +1,12 @@
 #include "host_fixture.h"
 
 #include "host/code_logger.h"
-#include "testing/compile_hook_recorder.h"
-#include "testing/platform_standin.h"
 #include "host/plugin_exports.h"
 #include "host/plugin_state.h"
 #include "host/shared_settings.h"
 #include "resource_script.h"
+#include "testing/compile_hook_recorder.h"
+#include "testing/platform_standin.h"
 
 namespace quorvane::testing {
 
@@ -47,8 +47,8 @@ void HostFixture::SetUp() {
 
   hostRecord[7] = 0x00401234;
   _AVS_APE_SetExtInfo(nullptr, reinterpret_cast<HostExtInfo*>(hostRecord));
-  retrFuncResult = _AVS_APE_RetrFunc(reinterpret_cast<ModuleHandle>(0x10000000), &listedName,
-                                     &factory);
+  retrFuncResult =
+      _AVS_APE_RetrFunc(reinterpret_cast<ModuleHandle>(0x10000000), &listedName, &factory);
 }
 
 void HostFixture::TearDown() {

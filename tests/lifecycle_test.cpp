@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "host/code_logger.h"
-#include "testing/compile_hook_recorder.h"
-#include "testing/platform_standin.h"
 #include "host/plugin_state.h"
 #include "host/shared_settings.h"
 #include "host/translator_component.h"
 #include "host_fixture.h"
+#include "testing/compile_hook_recorder.h"
+#include "testing/platform_standin.h"
 
 namespace quorvane {
 namespace {

@@ -92,7 +92,8 @@ extern "C" const unsigned char mock_host_compile_code_end[];
 
 HostCompile mockHostCompile() {
   static const HostCompile compile = [] {
-    const std::size_t size = static_cast<std::size_t>(mock_host_compile_code_end - mock_host_compile_code);
+    const std::size_t size =
+        static_cast<std::size_t>(mock_host_compile_code_end - mock_host_compile_code);
     void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) return HostCompile{nullptr};
     std::memcpy(page, mock_host_compile_code, size);

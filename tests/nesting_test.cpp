@@ -53,8 +53,7 @@ TEST(Nesting, ParenthesesUpToTheBoundTranslateExactly) {
 
 TEST(Nesting, ChainedAssignmentsUpToTheBoundTranslateExactly) {
   for (int count : {100, maxNestingLevel + 1}) {
-    EXPECT_EQ(translateBlock(chain(count), 0, TranslationMode::Exec, false),
-              chainTranslated(count))
+    EXPECT_EQ(translateBlock(chain(count), 0, TranslationMode::Exec, false), chainTranslated(count))
         << count;
   }
 }
@@ -82,9 +81,9 @@ void runOnSmallStack(std::size_t stackBytes, const std::function<void()>& work) 
     (*static_cast<const std::function<void()>*>(argument))();
     return nullptr;
   };
-  ASSERT_EQ(pthread_create(&thread, &attributes, trampoline,
-                           const_cast<std::function<void()>*>(&work)),
-            0);
+  ASSERT_EQ(
+      pthread_create(&thread, &attributes, trampoline, const_cast<std::function<void()>*>(&work)),
+      0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
 }

@@ -40,7 +40,8 @@ class FencedRecord {
  public:
   explicit FencedRecord(const Bytes& record) {
     page_ = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    memory_ = ::mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    memory_ =
+        ::mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory_ == MAP_FAILED) throw std::runtime_error("mmap failed");
     ::mprotect(static_cast<char*>(memory_) + page_, page_, PROT_NONE);
     data_ = static_cast<unsigned char*>(memory_) + page_ - record.size();
@@ -79,8 +80,9 @@ TEST_F(PersistedSettingsTest, SavesSwitchesLittleEndianThenTheGlobalCode) {
   translateFirstLevel = 1;
   readCommentCodes = -2;
   globalCodeMap.setEntry(GlobalCodeMap::keyOf(effect), "x=1;");
-  EXPECT_EQ(slot::saveSettings(effect),
-            bytes({4, 3, 2, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}) + "x=1;" + Bytes{0});
+  EXPECT_EQ(
+      slot::saveSettings(effect),
+      bytes({4, 3, 2, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}) + "x=1;" + Bytes{0});
 
   globalCodeMap.setEntry(GlobalCodeMap::keyOf(effect), "");
   EXPECT_EQ(slot::saveSettings(effect).size(), 17u);

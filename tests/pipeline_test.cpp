@@ -80,8 +80,8 @@ TEST(Pipeline, NotransAtTheVeryStartLeavesTheCodeAsItIs) {
 }
 
 TEST(Pipeline, ReturnsWhatTheCommentCodesSet) {
-  const TranslationResult result =
-      translation("//$nimbrell_mode=plus\r\n//$nimbrell_transfirst=on\r\n//$doautoclipboard\r\nx=1");
+  const TranslationResult result = translation(
+      "//$nimbrell_mode=plus\r\n//$nimbrell_transfirst=on\r\n//$doautoclipboard\r\nx=1");
   EXPECT_TRUE(result.completed);
   EXPECT_EQ(result.options.mode, TranslationMode::Plus);
   EXPECT_TRUE(result.options.transFirst);

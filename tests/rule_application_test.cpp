@@ -155,7 +155,8 @@ TEST(MacroTemplate, CutsTheBodyAtEachUseOfAParameter) {
   EXPECT_EQ(macro.name, "m");
   EXPECT_EQ(macro.parameters, (std::vector<std::string>{"a", "b", "c"}));
   ASSERT_EQ(macro.pieces.size(), 4u);
-  const std::pair<std::string, std::size_t> expected[] = {{"t=", 0}, {"_", 1}, {"; u = ", 2}, {"+", 0}};
+  const std::pair<std::string, std::size_t> expected[] = {
+      {"t=", 0}, {"_", 1}, {"; u = ", 2}, {"+", 0}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(macro.pieces[i].literal, expected[i].first) << i;
     EXPECT_EQ(macro.pieces[i].parameter, expected[i].second) << i;
@@ -235,7 +236,8 @@ TEST(KeyPresence, FindsWhatAFoldedSearchFinds) {
     const std::string text = randomText(random() % 40);
     const std::vector<bool> present = presence.presentIn(text);
     for (std::size_t k = 0; k < keys.size(); ++k) {
-      const bool expected = !keys[k].empty() && foldedCopy(text).find(foldedCopy(keys[k])) != std::string::npos;
+      const bool expected =
+          !keys[k].empty() && foldedCopy(text).find(foldedCopy(keys[k])) != std::string::npos;
       ASSERT_EQ(present[k], expected) << "key " << keys[k] << " text " << text;
     }
   }

@@ -52,11 +52,8 @@ TEST(Split, CutsAtDelimiterUpToTheLimit) {
 
 TEST(Trim, RemovesSpaceCrLfButKeepsTabs) {
   const std::pair<std::string, std::string> cases[] = {
-      {"  x = 1 \r\n", "x = 1"},
-      {" \r\n \n\r ", ""},
-      {"", ""},
-      {"\tx\t", "\tx\t"},
-      {"\r\n\ty \r\n", "\ty"},
+      {"  x = 1 \r\n", "x = 1"}, {" \r\n \n\r ", ""},     {"", ""},
+      {"\tx\t", "\tx\t"},        {"\r\n\ty \r\n", "\ty"},
   };
   for (const auto& [input, expected] : cases) {
     std::string text = input;
@@ -74,8 +71,8 @@ TEST(ToLowerAscii, FoldsOnlyAsciiLetters) {
 
 TEST(FindClosingParen, ReturnsWhereTheCountFallsBackToZero) {
   const std::pair<std::string, std::size_t> cases[] = {
-      {"f(a(b)c)d", 7}, {"(a))", 2},         {")(a)", notFound}, {"a)b(c)", notFound},
-      {"", notFound},   {"abc", notFound},   {"((a)", notFound}, {"[(]", notFound},
+      {"f(a(b)c)d", 7}, {"(a))", 2},       {")(a)", notFound}, {"a)b(c)", notFound},
+      {"", notFound},   {"abc", notFound}, {"((a)", notFound}, {"[(]", notFound},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(findClosingParen(text), expected) << text;

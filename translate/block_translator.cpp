@@ -19,9 +19,7 @@ std::string joinWith(const std::vector<std::string>& list, std::string_view sepa
 
 namespace {
 
-bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != notFound;
-}
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != notFound; }
 
 // The statement after its groups are translated, with "=" rewritten where the
 // host needs an expression. Kept out of line, like the helpers below, so that
@@ -77,7 +75,8 @@ bool contains(std::string_view text, std::string_view part) {
 class StatementFrame {
  public:
   StatementFrame(TranslationMode mode, bool nested, int depth, std::size_t count)
-      : kind_(kindOf(mode, nested)), indent_(depth > 0 ? static_cast<std::size_t>(depth) : 0),
+      : kind_(kindOf(mode, nested)),
+        indent_(depth > 0 ? static_cast<std::size_t>(depth) : 0),
         chain_(count) {}
 
   void before(std::size_t index, std::string& out) const {

@@ -16,8 +16,13 @@ void chainPass(std::vector<std::string>& list) {
   for (; i + 3 <= list.size(); i += 3) {
     std::string group;
     group.reserve(list[i].size() + list[i + 1].size() + list[i + 2].size() + 9);
-    group.append("exec3(").append(list[i]).append(",").append(list[i + 1])
-        .append(",").append(list[i + 2]).append(")");
+    group.append("exec3(")
+        .append(list[i])
+        .append(",")
+        .append(list[i + 1])
+        .append(",")
+        .append(list[i + 2])
+        .append(")");
     grouped.push_back(std::move(group));
   }
   if (list.size() - i == 2) {

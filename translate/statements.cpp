@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "translate/nesting.h"
 #include "base/markers.h"
 #include "base/text_utils.h"
+#include "translate/nesting.h"
 
 namespace quorvane {
 
@@ -56,8 +56,8 @@ namespace {
 
 // Where one group of a statement ends and where its arguments are cut.
 struct GroupShape {
-  std::size_t close = notFound;      // the ")" that closes the group, or notFound
-  std::vector<std::size_t> commas;   // top-level "," inside the group
+  std::size_t close = notFound;     // the ")" that closes the group, or notFound
+  std::vector<std::size_t> commas;  // top-level "," inside the group
 };
 
 // One pass over the group that finds both its closing ")" (where the count
@@ -86,8 +86,8 @@ GroupShape shapeOfGroup(std::string_view rest, std::size_t open) {
 
 }  // namespace
 
-void translateGroupsInto(std::string& out, Walk& walk, std::string_view statement,
-                         int depth, TranslationMode mode, int level) {
+void translateGroupsInto(std::string& out, Walk& walk, std::string_view statement, int depth,
+                         TranslationMode mode, int level) {
   // Loops over the groups of the statement; each group's arguments recurse
   // one level deeper, the rest of the statement does not.
   std::string_view rest = statement;
