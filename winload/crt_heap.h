@@ -1,0 +1,28 @@
+// msvcrt's heap as the loader keeps it: every block the DLL allocates is
+// tracked, so a block freed twice, or a pointer freed that the heap never
+// handed out, is a recorded fault rather than silent corruption, and the
+// tests can count blocks and frees.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace winload::crt_heap {
+
+void* allocate(std::size_t size);
+void release(void* block);  // null is fine
+
+std::size_t liveBlocks();
+// How often this address was freed since the counts were last cleared.
+int timesFreed(const void* block);
+void clearFreeCounts();
+
+// Makes every allocation from now on fail (as when memory runs out), or
+// succeed again.
+void failAllocations(bool fail);
+
+// For realloc: whether a block is live, and its size.
+bool isAllocated(const void* block);
+std::size_t sizeOf(const void* block);
+
+}  // namespace winload::crt_heap
