@@ -13,9 +13,11 @@ void* allocate(std::size_t size);
 void release(void* block);  // null is fine
 
 std::size_t liveBlocks();
-// How often this address was freed since the counts were last cleared.
-int timesFreed(const void* block);
-void clearFreeCounts();
+// Each allocation gets an id of its own, so that a block is told apart from
+// a later one at the same address: the id of the live block at `block` (0 if
+// none), and whether the block with that id has been freed.
+std::uint32_t blockId(const void* block);
+bool isFreed(std::uint32_t id);
 
 // Makes every allocation from now on fail (as when memory runs out), or
 // succeed again.

@@ -1,5 +1,7 @@
 #include "winload/dialog_template.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 namespace winload {
@@ -64,6 +66,17 @@ class Reader {
   bool failed_ = false;
 };
 
+constexpr const char* predefinedClasses[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"};
+
+// Class names do not depend on case (resource compilers write "BUTTON"); the
+// predefined ones are given one spelling here.
+std::string canonicalClassName(const std::string& name) {
+  for (const char* predefined : predefinedClasses) {
+    if (strcasecmp(predefined, name.c_str()) == 0) return predefined;
+  }
+  return name;
+}
+
 std::string predefinedClass(std::uint16_t ordinal) {
   switch (ordinal) {
     case 0x80: return "Button";
@@ -87,7 +100,8 @@ DialogUnitsRect readPosition(Reader& reader) {
 
 void readControlTail(Reader& reader, ControlTemplate& control) {
   const Reader::NameOrOrdinal className = reader.nameOrOrdinal();
-  control.className = className.isOrdinal ? predefinedClass(className.ordinal) : className.name;
+  control.className =
+      className.isOrdinal ? predefinedClass(className.ordinal) : canonicalClassName(className.name);
   const Reader::NameOrOrdinal title = reader.nameOrOrdinal();
   control.text = title.isOrdinal ? std::string() : title.name;
   const std::uint16_t extraBytes = reader.read<std::uint16_t>();

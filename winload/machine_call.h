@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "winload/win32_types.h"
+
 namespace winload {
 
 enum class CallingConvention {

@@ -1,7 +1,9 @@
 // msvcrt's heap functions: malloc, calloc, realloc, free, _strdup.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <unordered_map>
 
 #include "winload/api_registry.h"
@@ -15,16 +17,17 @@ namespace winload::crt_heap {
 
 namespace {
 
-std::unordered_map<const void*, std::size_t>& blocks() {
-  static std::unordered_map<const void*, std::size_t> live;
+struct Block {
+  std::size_t size;
+  std::uint32_t id;
+};
+
+std::unordered_map<const void*, Block>& blocks() {
+  static std::unordered_map<const void*, Block> live;
   return live;
 }
 
-std::map<const void*, int>& frees() {
-  static std::map<const void*, int> counts;
-  return counts;
-}
-
+std::uint32_t nextId = 1;
 bool failing = false;
 
 }  // namespace
@@ -35,7 +38,7 @@ void* allocate(std::size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) return nullptr;
   try {
-    blocks()[block] = size;
+    blocks()[block] = {size, nextId++};
   } catch (...) {
     std::free(block);
     return nullptr;
@@ -45,10 +48,6 @@ void* allocate(std::size_t size) {
 
 void release(void* block) {
   if (block == nullptr) return;
-  try {
-    ++frees()[block];
-  } catch (...) {
-  }
   if (blocks().erase(block) == 0) {
     char text[80];
     std::snprintf(text, sizeof text, "free(%p) of a block that is not allocated", block);
@@ -60,18 +59,24 @@ void release(void* block) {
 
 std::size_t liveBlocks() { return blocks().size(); }
 
-int timesFreed(const void* block) {
-  const auto found = frees().find(block);
-  return found == frees().end() ? 0 : found->second;
+std::uint32_t blockId(const void* block) {
+  const auto found = blocks().find(block);
+  return found == blocks().end() ? 0 : found->second.id;
 }
 
-void clearFreeCounts() { frees().clear(); }
+bool isFreed(std::uint32_t id) {
+  if (id == 0 || id >= nextId) return false;
+  for (const auto& [address, block] : blocks()) {
+    if (block.id == id) return false;
+  }
+  return true;
+}
 
 void failAllocations(bool fail) { failing = fail; }
 
 std::size_t sizeOf(const void* block) {
   const auto found = blocks().find(block);
-  return found == blocks().end() ? 0 : found->second;
+  return found == blocks().end() ? 0 : found->second.size;
 }
 
 bool isAllocated(const void* block) { return blocks().count(block) == 1; }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "winload/crash_report.h"
 #include "winload/faults.h"
 #include "winload/process_identity.h"
 #include "winload/win32_types.h"
@@ -69,6 +70,7 @@ ThreadBlock* makeThreadBlock() {
   block->processBlock = addressOf(process);
   fillStackBounds(*block);
   loadIntoFs(*block);
+  installCrashReport();
   return block;
 }
 
