@@ -155,5 +155,15 @@ TEST_F(Lifecycle, SlotZeroFreesTheInstanceOnlyWhenAsked) {
   EXPECT_TRUE(winload::crt_heap::isFreed(freedBlock));
 }
 
+TEST_F(Lifecycle, FactoryWithoutMemoryReturnsNullAndCountsNothing) {
+  winload::crt_heap::failAllocations(true);
+  const Effect none = create();
+  winload::crt_heap::failAllocations(false);
+  EXPECT_EQ(none, 0u);
+  EXPECT_FALSE(hookInstalled());
+  const Effect first = create();
+  EXPECT_TRUE(isActive(first)) << "the role was still free";
+}
+
 }  // namespace
 }  // namespace quorvane::dll_testing
