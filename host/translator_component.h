@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "host/host_interface.h"
 
@@ -35,6 +37,19 @@ class TranslatorComponent final : public HostEffectBase {
   std::int32_t QUORVANE_THISCALL saveSettings(unsigned char* data) override;
 
   bool isActive() const { return active_ != 0; }
+
+  // The factory's allocation reports a lack of memory as null without
+  // throwing: in the DLL the first exception thrown without memory recurses
+  // (libstdc++'s emergency pool locks a winpthreads mutex whose lazy
+  // initialisation allocates, fails and throws again) until the stack runs
+  // out.
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size); }
+  static void* operator new(std::size_t size) {
+    if (void* memory = std::malloc(size)) return memory;
+    throw std::bad_alloc();
+  }
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* memory) noexcept { std::free(memory); }
 
  private:
   // Only slot 0 destroys an instance.

@@ -35,12 +35,13 @@ build_and_test asan
 echo "== fuzz targets (clang, ASan and UBSan), a short run of each"
 bash scripts/fuzz.sh 60
 
-echo "== 32-bit x86 build and unit tests (the host's calling conventions, under qemu-i386)"
-build_and_test i386
-
+# Before the 32-bit tests, which load and run this very DLL.
 echo "== Windows plug-in: cross-build and check of quorvane.ape"
 cmake --preset mingw "$werror"
 cmake --build --preset mingw -j"$jobs"
 bash scripts/check-dll.sh build/mingw/host/quorvane.ape
+
+echo "== 32-bit x86 build and unit tests (the host's calling conventions, and the real DLL, under qemu-i386)"
+build_and_test i386
 
 echo "test-all: $passed passed, 0 failed"

@@ -1,0 +1,181 @@
+// The real DLL's settings page, built by the loader's dialog manager from the
+// DLL's own dialog resources and driven as the host and a user would:
+// texts, check boxes, typing (EN_CHANGE), clicks, WM_SIZE and WM_DESTROY.
+#include "host_compiles.h"
+#include "plugin_fixture.h"
+#include "winload/ui.h"
+
+namespace quorvane::dll_testing {
+namespace {
+
+using testing::fileBytes;
+namespace ui = winload::ui;
+
+// Dialog units of the resources in pixels, with the base units 6 x 13.
+winload::PixelRect pixels(int x, int y, int cx, int cy) {
+  const auto scale = [](int units, int base, int divisor) { return (units * base * 2 + divisor) / (2 * divisor); };
+  const int left = scale(x, 6, 4);
+  const int top = scale(y, 13, 8);
+  return {left, top, left + scale(cx, 6, 4), top + scale(cy, 13, 8)};
+}
+
+class ConfigPage : public PluginTest {
+ protected:
+  std::uint32_t openPage(Effect effect) { return createConfigPage(effect, host); }
+  static winload::Window item(std::uint32_t page, int id) { return ui::inspect(ui::control(page, id)); }
+  static std::string text(std::uint32_t page, int id) {
+    return ui::control(page, id) == 0 ? "<absent>" : item(page, id).text;
+  }
+  static bool ticked(std::uint32_t page, int id) { return item(page, id).checkState == 1; }
+  Record saved(Effect effect) { return recordOf(saveSettings(effect)); }
+
+  std::uint32_t host = ui::createHostWindow();
+};
+
+TEST_F(ConfigPage, BothPagesHaveTheControlsOfTheirResource) {
+  const Effect active = create();
+  const Effect passive = create();
+  struct Control {
+    int id;
+    const char* className;
+    const char* text;
+    winload::PixelRect rect;
+    bool disabledWhenPassive;
+  };
+  const Control common[] = {
+      {1000, "Button", "Activate Nimbrell Support", pixels(6, 20, 103, 13), true},
+      {1003, "Button", "Translate first level", pixels(17, 35, 103, 13), true},
+      {1004, "Button", "Read Comment Codes", pixels(17, 50, 103, 13), true},
+      {1002, "Static", "1.25.00", pixels(76, 68, 34, 8), true},
+      {1007, "Edit", "", pixels(6, 88, 221, 124), false},
+  };
+  const std::uint32_t activePage = openPage(active);
+  const std::uint32_t passivePage = openPage(passive);
+  for (const std::uint32_t page : {activePage, passivePage}) {
+    const bool isPassive = page == passivePage;
+    const winload::Window dialog = ui::inspect(page);
+    EXPECT_EQ(dialog.parent, host);
+    EXPECT_EQ(dialog.rect, pixels(0, 0, 230, 213));
+    EXPECT_EQ(dialog.style & winload::style::child, winload::style::child);
+    for (const Control& control : common) {
+      const winload::Window window = item(page, control.id);
+      EXPECT_EQ(window.className, control.className) << control.id;
+      EXPECT_EQ(window.text, control.text) << control.id;
+      EXPECT_EQ(window.rect, control.rect) << control.id;
+      EXPECT_EQ((window.style & winload::style::disabled) != 0, isPassive && control.disabledWhenPassive)
+          << control.id;
+    }
+  }
+  EXPECT_EQ(item(activePage, 1008).className, "Edit");
+  EXPECT_EQ(item(activePage, 1008).rect, pixels(95, 6, 132, 12));
+  EXPECT_EQ(item(activePage, 1001).rect, pixels(6, 6, 89, 13));
+  EXPECT_EQ(text(passivePage, 1008), "<absent>");
+  EXPECT_EQ(item(passivePage, 1001).rect, pixels(6, 6, 146, 13));
+  EXPECT_EQ(ui::inspect(activePage).children.size(), 9u);
+  EXPECT_EQ(ui::inspect(passivePage).children.size(), 9u);
+}
+
+TEST_F(ConfigPage, ActivePageShowsTheSettings) {
+  testing::writeBytes(iniPath(), "D:\\logs");
+  const Effect effect = create();
+  setSwitches(effect, {.translation = 7, .logging = 0, .firstLevel = 1, .commentCodes = 0, .globalCode = "n=1"});
+  const std::uint32_t page = openPage(effect);
+  ASSERT_NE(page, 0u);
+  EXPECT_EQ(text(page, 1008), "D:\\logs");
+  EXPECT_EQ(text(page, 1007), "n=1");
+  EXPECT_TRUE(ticked(page, 1000));
+  EXPECT_FALSE(ticked(page, 1001));
+  EXPECT_TRUE(ticked(page, 1003));
+  EXPECT_FALSE(ticked(page, 1004));
+}
+
+TEST_F(ConfigPage, TypingAndClickingChangeTheSettingsAtOnce) {
+  const Effect effect = create();
+  const std::uint32_t page = openPage(effect);
+
+  ASSERT_TRUE(ui::typeText(ui::control(page, 1008), "E:\\new logs"));
+  EXPECT_EQ(fileBytes(iniPath()), "<missing>") << "the ini file waits for the destruction";
+  ui::typeText(ui::control(page, 1008), "E:\\final");
+  ui::typeText(ui::control(page, 1007), "g=1;\r\nh=2");
+  EXPECT_EQ(saved(effect).globalCode, "g=1;\r\nh=2");
+
+  for (const int id : {1000, 1001, 1004}) {
+    const bool before = ticked(page, id);
+    ASSERT_TRUE(ui::click(ui::control(page, id)));
+    const Record after = saved(effect);
+    const int now = id == 1000 ? after.translation : id == 1001 ? after.logging : after.commentCodes;
+    EXPECT_EQ(now, before ? 0 : 1) << id;
+  }
+  ui::click(ui::control(page, 1003));
+  EXPECT_EQ(saved(effect).firstLevel, 1);
+
+  ui::destroy(page);
+  destroy(effect);
+  EXPECT_EQ(fileBytes(iniPath()), "E:\\final");
+}
+
+TEST_F(ConfigPage, PassivePageKeepsItsSwitchesAndTakesItsOwnGlobalCode) {
+  const Effect active = create();
+  const Effect passive = create();
+  setSwitches(active, {.translation = 1, .firstLevel = 1, .globalCode = "a=1"});
+  const std::uint32_t page = openPage(passive);
+  EXPECT_FALSE(ui::click(ui::control(page, 1000))) << "disabled";
+  EXPECT_EQ(saved(passive).translation, 1);
+
+  ASSERT_TRUE(ui::typeText(ui::control(page, 1007), "b=2"));
+  EXPECT_EQ(saved(passive).globalCode, "b=2");
+  compileThroughHost(1, "c=3");
+  ASSERT_EQ(seenCompiles().size(), 1u);
+  const std::string& translated = seenCompiles()[0].text;
+  EXPECT_NE(translated.find("assign(a,1)"), std::string::npos) << translated;
+  EXPECT_NE(translated.find("assign(b,2)"), std::string::npos) << translated;
+  EXPECT_NE(translated.find("assign(c,3)"), std::string::npos) << translated;
+}
+
+TEST_F(ConfigPage, LoadedSevenTicksTheBoxAndTogglingSavesOne) {
+  const Effect effect = create();
+  setSwitches(effect, {.translation = 7});
+  const std::uint32_t page = openPage(effect);
+  EXPECT_TRUE(ticked(page, 1000));
+  EXPECT_EQ(saved(effect).translation, 7);
+  ui::click(ui::control(page, 1000));
+  ui::click(ui::control(page, 1000));
+  EXPECT_EQ(saved(effect).translation, 1);
+}
+
+TEST_F(ConfigPage, SizeChangesPlaceTheEditBoxes) {
+  const Effect effect = create();
+  const std::uint32_t page = openPage(effect);
+  const winload::PixelRect logBefore = item(page, 1008).rect;
+  const winload::PixelRect codeBefore = item(page, 1007).rect;
+  winload::findWindow(ui::control(page, 1007))->style &= ~winload::style::visible;
+
+  ui::resize(page, 400, 300);
+  const winload::Window logBox = item(page, 1008);
+  const winload::Window codeBox = item(page, 1007);
+  EXPECT_EQ(logBox.rect, (winload::PixelRect{logBefore.left, logBefore.top, logBefore.left + 400 - 143,
+                                             logBefore.bottom}));
+  EXPECT_NE(logBox.style & winload::style::visible, 0u);
+  EXPECT_EQ(codeBox.rect, (winload::PixelRect{codeBefore.left, codeBefore.top, codeBefore.left + 400 - 9,
+                                              codeBefore.top + 300 - 145}));
+  EXPECT_EQ(codeBox.style & winload::style::visible, 0u) << "a box without the visible style stays hidden";
+}
+
+TEST_F(ConfigPage, EveryPageActsForTheInstanceWhosePageCameLastUntilItIsDestroyed) {
+  const Effect first = create();
+  const Effect second = create();
+  const std::uint32_t firstPage = openPage(first);
+  const std::uint32_t secondPage = openPage(second);
+  ui::typeText(ui::control(firstPage, 1007), "typed in the first page");
+  EXPECT_EQ(saved(second).globalCode, "typed in the first page");
+  EXPECT_EQ(saved(first).globalCode, "");
+
+  const winload::PixelRect before = item(firstPage, 1007).rect;
+  ui::destroy(secondPage);
+  ui::resize(firstPage, 500, 400);
+  EXPECT_EQ(item(firstPage, 1007).rect, before) << "the boxes were forgotten with the page";
+  ui::destroy(firstPage);
+}
+
+}  // namespace
+}  // namespace quorvane::dll_testing

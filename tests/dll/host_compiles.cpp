@@ -1,0 +1,34 @@
+#include "host_compiles.h"
+
+#include "winload/crt_heap.h"
+
+namespace quorvane::dll_testing {
+
+std::vector<SeenCompile>& seenCompiles() {
+  static std::vector<SeenCompile> seen;
+  return seen;
+}
+
+std::uint32_t resultFor(std::uint32_t context) { return context ^ 0x5A5A0000u; }
+
+std::vector<std::uint8_t> compileEntryBytes() {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(mockHostCompile());
+  return {bytes, bytes + 8};
+}
+
+CheckedCall compileThroughHost(std::uint32_t context, const char* code) {
+  CheckedCall call{};
+  call.target = reinterpret_cast<void*>(mockHostCompile());
+  call.context = context;
+  call.code = code;
+  mock_checked_call(&call);
+  return call;
+}
+
+}  // namespace quorvane::dll_testing
+
+extern "C" int mockCompileBody(std::uint32_t context, const char* code) {
+  quorvane::dll_testing::seenCompiles().push_back(
+      {context, code, code == nullptr ? std::string("<null>") : std::string(code), winload::crt_heap::blockId(code)});
+  return static_cast<int>(quorvane::dll_testing::resultFor(context));
+}

@@ -1,0 +1,156 @@
+// The loader's own implementations of the imports the plug-in's behaviour
+// rests on, called as the DLL calls them (through the same machine-code
+// calls, so their conventions are checked too): Windows' return values and
+// last errors, msvcrt's text and binary modes, Windows paths.
+#include <sys/mman.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "host_calls.h"
+#include "winload/api_registry.h"
+#include "winload/crt_errno.h"
+#include "winload/faults.h"
+#include "winload/last_error.h"
+#include "winload/machine_call.h"
+#include "winload/windows_paths.h"
+
+namespace quorvane::dll_testing {
+namespace {
+
+using testing::fileBytes;
+using testing::writeBytes;
+
+std::uint32_t api(const char* dll, const char* name) {
+  const winload::ApiEntry* entry = winload::findApi(dll, name);
+  return entry == nullptr ? 0 : winload::addressOf(entry->address);
+}
+std::uint32_t kernel32(const char* name, std::initializer_list<std::uint32_t> arguments) {
+  return winload::callStdcall(name, api("KERNEL32.dll", name), arguments);
+}
+std::uint32_t msvcrt(const char* name, std::initializer_list<std::uint32_t> arguments) {
+  return winload::callCdecl(name, api("msvcrt.dll", name), arguments);
+}
+std::uint32_t text(const char* value) { return winload::addressOf(value); }
+
+class Win32Semantics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winload::paths::setDriveRoot(drive.path());
+    winload::paths::setCurrentDirectory("C:\\");
+    std::filesystem::create_directory(drive.path() + "/Data");
+  }
+  void TearDown() override { EXPECT_TRUE(winload::recordedFaults().empty()); }
+
+  // The bytes fread gives back for a file opened with `mode`.
+  std::string readThrough(const char* path, const char* mode) {
+    const std::uint32_t file = msvcrt("fopen", {text(path), text(mode)});
+    if (file == 0) return "<not opened>";
+    char buffer[64] = {};
+    const std::uint32_t got = msvcrt("fread", {winload::addressOf(buffer), 1, sizeof buffer, file});
+    msvcrt("fclose", {file});
+    return std::string(buffer, got);
+  }
+
+  testing::TempDir drive;
+};
+
+TEST_F(Win32Semantics, StreamsTranslateLineEndsInTextModeOnly) {
+  writeBytes(drive.path() + "/Data/in.txt", "x\r\ny\rz\r\n\x1a" "after");
+  EXPECT_EQ(readThrough("C:\\Data\\in.txt", "r"), "x\ny\rz\n") << "CR LF to LF; Ctrl-Z ends the file";
+  EXPECT_EQ(readThrough("C:\\Data\\in.txt", "rb"), "x\r\ny\rz\r\n\x1a" "after");
+
+  for (const auto& [mode, expected] : {std::pair{"w", "a\r\nb"}, std::pair{"wb", "a\nb"}}) {
+    const std::uint32_t file = msvcrt("fopen", {text("C:/Data/out.txt"), text(mode)});
+    ASSERT_NE(file, 0u);
+    EXPECT_EQ(msvcrt("fwrite", {text("a\nb"), 1, 3, file}), 3u) << "items of the caller's bytes";
+    msvcrt("fclose", {file});
+    EXPECT_EQ(fileBytes(drive.path() + "/Data/out.txt"), expected) << mode;
+  }
+}
+
+TEST_F(Win32Semantics, FopenRefusesFoldersMissingFilesAndBadModes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\Data", "rb"}, {"C:\\Data\\missing.txt", "r"}, {"D:\\elsewhere.txt", "w"}, {"C:\\Data\\x", "q"}};
+  for (const auto& [path, mode] : cases) {
+    EXPECT_EQ(msvcrt("fopen", {text(path), text(mode)}), 0u) << path << " " << mode;
+  }
+  msvcrt("fopen", {text("C:\\Data"), text("rb")});
+  EXPECT_EQ(winload::crtErrno(), 13) << "EACCES for a folder, as on Windows";
+}
+
+TEST_F(Win32Semantics, PathsMatchNamesWithoutRegardToCase) {
+  writeBytes(drive.path() + "/Data/Mixed.INI", "m");
+  EXPECT_EQ(readThrough("c:\\DATA\\mixed.ini", "rb"), "m");
+  EXPECT_EQ(readThrough("\\data\\.\\sub\\..\\MIXED.ini", "rb"), "m");
+  EXPECT_EQ(readThrough("Data/mixed.ini", "rb"), "m") << "relative to the current directory";
+}
+
+TEST_F(Win32Semantics, CreateDirectoryAReportsWhyItFailed) {
+  const std::pair<const char*, winload::DWORD> cases[] = {
+      {"C:\\Data", winload::error::alreadyExists},
+      {"C:\\No\\Parent", winload::error::pathNotFound},
+      {"C:\\Da|ta", winload::error::invalidName},
+  };
+  for (const auto& [path, error] : cases) {
+    winload::setLastError(0);
+    EXPECT_EQ(kernel32("CreateDirectoryA", {text(path), 0}), 0u) << path;
+    EXPECT_EQ(winload::lastError(), error) << path;
+  }
+  EXPECT_EQ(kernel32("CreateDirectoryA", {text("C:\\data\\New"), 0}), 1u);
+  EXPECT_TRUE(std::filesystem::is_directory(drive.path() + "/Data/New"));
+}
+
+TEST_F(Win32Semantics, GetModuleFileNameACutsTooLongANameAsWindowsDoes) {
+  char buffer[8];
+  std::memset(buffer, '#', sizeof buffer);
+  winload::setLastError(0);
+  EXPECT_EQ(kernel32("GetModuleFileNameA", {0, winload::addressOf(buffer), 8}), 8u);
+  EXPECT_STREQ(buffer, "C:\\Host");
+  EXPECT_EQ(winload::lastError(), winload::error::insufficientBuffer);
+
+  char whole[64];
+  EXPECT_EQ(kernel32("GetModuleFileNameA", {0, winload::addressOf(whole), sizeof whole}), 16u);
+  EXPECT_STREQ(whole, "C:\\Host\\host.exe");
+  EXPECT_EQ(kernel32("GetModuleFileNameA", {0x1234, winload::addressOf(whole), sizeof whole}), 0u);
+  EXPECT_EQ(winload::lastError(), winload::error::modNotFound);
+}
+
+TEST_F(Win32Semantics, VirtualProtectAndVirtualQuerySeeTheRealPages) {
+  // Three pages between two inaccessible ones, so that no neighbour shares
+  // their protection.
+  void* fenced = mmap(nullptr, 0x5000, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(fenced, MAP_FAILED);
+  const std::uint32_t base = winload::addressOf(fenced) + 0x1000;
+  mprotect(winload::pointerAt<void>(base), 0x3000, PROT_READ | PROT_EXEC);
+  std::uint32_t info[7] = {};  // MEMORY_BASIC_INFORMATION
+  EXPECT_EQ(kernel32("VirtualQuery", {base + 0x1010, winload::addressOf(info), sizeof info}), 28u);
+  EXPECT_EQ(info[0], base + 0x1000) << "BaseAddress: the page";
+  EXPECT_EQ(info[3], 0x2000u) << "RegionSize: to the end of the pages alike";
+  EXPECT_EQ(info[4], 0x1000u) << "MEM_COMMIT";
+  EXPECT_EQ(info[5], 0x20u) << "PAGE_EXECUTE_READ";
+
+  std::uint32_t old = 0;
+  EXPECT_EQ(kernel32("VirtualProtect", {base + 0x1ffc, 8, 0x40, winload::addressOf(&old)}), 1u);
+  EXPECT_EQ(old, 0x20u);
+  kernel32("VirtualQuery", {base, winload::addressOf(info), sizeof info});
+  EXPECT_EQ(info[5], 0x20u) << "the first page is untouched";
+  EXPECT_EQ(info[3], 0x1000u);
+  kernel32("VirtualQuery", {base + 0x1000, winload::addressOf(info), sizeof info});
+  EXPECT_EQ(info[5], 0x40u) << "both pages the eight bytes touch";
+  EXPECT_EQ(info[3], 0x2000u);
+
+  EXPECT_EQ(kernel32("VirtualProtect", {base, 8, 0x40, 0}), 0u) << "no place for the old protection";
+  EXPECT_EQ(kernel32("VirtualProtect", {base, 8, 0x1234, winload::addressOf(&old)}), 0u);
+  EXPECT_EQ(winload::lastError(), winload::error::invalidParameter);
+  munmap(fenced, 0x5000);
+  EXPECT_EQ(kernel32("VirtualProtect", {base, 8, 0x40, winload::addressOf(&old)}), 0u);
+  EXPECT_EQ(winload::lastError(), winload::error::invalidAddress);
+  EXPECT_EQ(kernel32("VirtualQuery", {base, winload::addressOf(info), sizeof info}), 28u);
+  EXPECT_EQ(info[4], 0x10000u) << "MEM_FREE";
+}
+
+}  // namespace
+}  // namespace quorvane::dll_testing
