@@ -43,7 +43,9 @@ class TranslatorComponent final : public HostEffectBase {
   // (libstdc++'s emergency pool locks a winpthreads mutex whose lazy
   // initialisation allocates, fails and throws again) until the stack runs
   // out.
-  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size); }
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size);
+  }
   static void* operator new(std::size_t size) {
     if (void* memory = std::malloc(size)) return memory;
     throw std::bad_alloc();

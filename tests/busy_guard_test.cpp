@@ -13,7 +13,7 @@
 
 #include "host/compile_entry.h"
 #include "host/shared_settings.h"
-#include "host_calls.h"
+#include "host_fixture.h"
 #include "temp_library.h"
 
 namespace quorvane {

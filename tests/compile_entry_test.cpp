@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/shared_settings.h"
-#include "host_calls.h"
+#include "host_fixture.h"
 
 namespace quorvane {
 namespace {

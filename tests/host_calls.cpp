@@ -8,8 +8,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "host/compile_entry.h"
-
 namespace quorvane::testing {
 
 TempDir::TempDir() {
@@ -34,13 +32,6 @@ std::string fileBytes(const std::string& hostPath) {
   std::ifstream in(hostPath, std::ios::binary);
   if (!in) return "<missing>";
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string compiledText(std::uint32_t context, const char* code) {
-  const char* result = translateForCompile(context, code);
-  std::string text = result == nullptr ? "<null>" : result;
-  releaseCompileBuffer(result, code);
-  return text;
 }
 
 void writeBytes(const std::string& hostPath, const std::string& bytes) {

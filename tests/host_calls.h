@@ -32,10 +32,6 @@ std::string fileBytes(const std::string& hostPath);
 void writeBytes(const std::string& hostPath, const std::string& bytes);
 bool exists(const std::string& hostPath);
 
-// What translateForCompile hands the host's compiler for `code`, with the
-// buffer released at once, as the hook releases it.
-std::string compiledText(std::uint32_t context, const char* code);
-
 // The effect interface's slots, called by number as the host calls them.
 namespace slot {
 void destroy(HostEffectBase* effect, std::uint32_t flags);

@@ -1,6 +1,7 @@
 #include "host_fixture.h"
 
 #include "host/code_logger.h"
+#include "host/compile_entry.h"
 #include "host/plugin_exports.h"
 #include "host/plugin_state.h"
 #include "host/shared_settings.h"
@@ -9,6 +10,13 @@
 #include "testing/platform_standin.h"
 
 namespace quorvane::testing {
+
+std::string compiledText(std::uint32_t context, const char* code) {
+  const char* result = translateForCompile(context, code);
+  std::string text = result == nullptr ? "<null>" : result;
+  releaseCompileBuffer(result, code);
+  return text;
+}
 
 void defineDialogsFromResourceScript() {
   for (const DialogResource& dialog : readResourceScript()) {

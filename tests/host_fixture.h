@@ -14,6 +14,10 @@
 
 namespace quorvane::testing {
 
+// What translateForCompile hands the host's compiler for `code`, with the
+// buffer released at once, as the hook releases it.
+std::string compiledText(std::uint32_t context, const char* code);
+
 // Makes the stand-in's dialogs 109 and 110 from the resource script, so that
 // pages have exactly the controls the plug-in ships.
 void defineDialogsFromResourceScript();

@@ -1,7 +1,8 @@
 #include "winload/api_registry.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 #include <vector>
 
 namespace winload {

@@ -30,10 +30,10 @@ struct ApiEntry {
   std::uint32_t calls = 0;  // calls made through an import address table
 };
 
-#define WINLOAD_API(dll, function, kind, fidelity)                                    \
-  ::winload::ApiEntry {                                                               \
+#define WINLOAD_API(dll, function, kind, fidelity)                                      \
+  ::winload::ApiEntry {                                                                 \
     dll, #function, reinterpret_cast<const void*>(&function), ::winload::ApiKind::kind, \
-        ::winload::Fidelity::fidelity                                                  \
+        ::winload::Fidelity::fidelity                                                   \
   }
 
 // The implementation of `dll`!`name`, or null.

@@ -18,11 +18,12 @@ void report(int signal, siginfo_t* info, void* context) {
   const auto* machine = static_cast<const ucontext_t*>(context);
   const std::uint32_t eip = static_cast<std::uint32_t>(machine->uc_mcontext.gregs[REG_EIP]);
   char text[256];
-  int length = std::snprintf(text, sizeof text, "winload: signal %d at eip 0x%08X (fault address 0x%08X)", signal,
-                             eip, addressOf(info->si_addr));
+  int length =
+      std::snprintf(text, sizeof text, "winload: signal %d at eip 0x%08X (fault address 0x%08X)",
+                    signal, eip, addressOf(info->si_addr));
   if (const LoadedModule* module = moduleContaining(eip)) {
-    length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), " in %s+0x%X",
-                            module->baseName.c_str(), eip - module->image->base());
+    length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                            " in %s+0x%X", module->baseName.c_str(), eip - module->image->base());
   }
   length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "\n");
   ::write(2, text, static_cast<std::size_t>(length));

@@ -159,7 +159,8 @@ int write(int number, const void* buffer, unsigned count) {
   if (descriptor == nullptr || !descriptor->writable) return failWithErrno(crt_errno::badFile);
   const auto* bytes = static_cast<const char*>(buffer);
   if (!descriptor->text) {
-    return writeAll(*descriptor, bytes, count) ? static_cast<int>(count) : failWithErrno(crt_errno::noSpace);
+    return writeAll(*descriptor, bytes, count) ? static_cast<int>(count)
+                                               : failWithErrno(crt_errno::noSpace);
   }
   std::string translated;
   translated.reserve(count + count / 8);
@@ -168,8 +169,9 @@ int write(int number, const void* buffer, unsigned count) {
     translated.push_back(bytes[i]);
   }
   // The count is of the caller's bytes, not of the CRs added.
-  return writeAll(*descriptor, translated.data(), translated.size()) ? static_cast<int>(count)
-                                                                     : failWithErrno(crt_errno::noSpace);
+  return writeAll(*descriptor, translated.data(), translated.size())
+             ? static_cast<int>(count)
+             : failWithErrno(crt_errno::noSpace);
 }
 
 int close(int number) {

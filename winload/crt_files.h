@@ -12,7 +12,7 @@ namespace winload::crt_files {
 struct OpenMode {
   bool read = false;
   bool write = false;
-  bool append = false;    // every write goes to the end
+  bool append = false;  // every write goes to the end
   bool create = false;
   bool truncate = false;
   bool text = true;

@@ -32,7 +32,8 @@ bool parseSpec(const char*& p, va_list& arguments, Spec& spec) {
     }
     ++p;
   } else {
-    while (*p >= '0' && *p <= '9') spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (*p++ - '0');
+    while (*p >= '0' && *p <= '9')
+      spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (*p++ - '0');
   }
   if (*p == '.') {
     ++p;
@@ -91,7 +92,8 @@ std::string withThreeDigitExponent(std::string text) {
   if (end - digits < 3) {
     text.insert(digits, 3 - (end - digits), '0');
     // Keep the field width: take the added zeros out of leading padding.
-    for (std::size_t added = 3 - (end - digits); added > 0 && !text.empty() && text[0] == ' '; --added) {
+    for (std::size_t added = 3 - (end - digits); added > 0 && !text.empty() && text[0] == ' ';
+         --added) {
       text.erase(0, 1);
     }
   }
@@ -101,12 +103,15 @@ std::string withThreeDigitExponent(std::string text) {
 std::string integer(const Spec& spec, va_list& arguments) {
   const bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
   if (spec.size == Size::int64) {
-    return isSigned ? formatted(glibcSpec(spec, "ll", spec.conversion), va_arg(arguments, long long))
-                    : formatted(glibcSpec(spec, "ll", spec.conversion), va_arg(arguments, unsigned long long));
+    return isSigned
+               ? formatted(glibcSpec(spec, "ll", spec.conversion), va_arg(arguments, long long))
+               : formatted(glibcSpec(spec, "ll", spec.conversion),
+                           va_arg(arguments, unsigned long long));
   }
   const int value = va_arg(arguments, int);
   if (spec.size == Size::shortInt) {
-    return isSigned ? formatted(glibcSpec(spec, "", spec.conversion), static_cast<int>(static_cast<short>(value)))
+    return isSigned ? formatted(glibcSpec(spec, "", spec.conversion),
+                                static_cast<int>(static_cast<short>(value)))
                     : formatted(glibcSpec(spec, "", spec.conversion),
                                 static_cast<unsigned>(static_cast<unsigned short>(value)));
   }
@@ -115,7 +120,8 @@ std::string integer(const Spec& spec, va_list& arguments) {
 }
 
 std::string text(const Spec& spec, va_list& arguments) {
-  const bool wide = spec.conversion == 'S' ? spec.size != Size::shortInt : spec.size == Size::longInt;
+  const bool wide =
+      spec.conversion == 'S' ? spec.size != Size::shortInt : spec.size == Size::longInt;
   std::string bytes;
   if (wide) {
     const auto* value = va_arg(arguments, const WCHAR*);
@@ -149,21 +155,24 @@ bool formatCrt(const char* format, va_list original, std::string& out) {
       break;
     }
     switch (spec.conversion) {
-      case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-        out += integer(spec, arguments);
+      case 'd':
+      case 'i':
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'X': out += integer(spec, arguments); break;
+      case 'c':
+      case 'C': out += formatted(glibcSpec(spec, "", 'c'), va_arg(arguments, int) & 0xFF); break;
+      case 's':
+      case 'S': out += text(spec, arguments); break;
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+        out += withThreeDigitExponent(
+            formatted(glibcSpec(spec, "", spec.conversion), va_arg(arguments, double)));
         break;
-      case 'c': case 'C':
-        out += formatted(glibcSpec(spec, "", 'c'), va_arg(arguments, int) & 0xFF);
-        break;
-      case 's': case 'S':
-        out += text(spec, arguments);
-        break;
-      case 'e': case 'E': case 'g': case 'G':
-        out += withThreeDigitExponent(formatted(glibcSpec(spec, "", spec.conversion), va_arg(arguments, double)));
-        break;
-      case 'f':
-        out += formatted(glibcSpec(spec, "", 'f'), va_arg(arguments, double));
-        break;
+      case 'f': out += formatted(glibcSpec(spec, "", 'f'), va_arg(arguments, double)); break;
       case 'p': {
         Spec pointer;
         pointer.flags = "0";
@@ -171,9 +180,7 @@ bool formatCrt(const char* format, va_list original, std::string& out) {
         out += formatted(glibcSpec(pointer, "", 'X'), va_arg(arguments, unsigned));
         break;
       }
-      case 'n':
-        *va_arg(arguments, int*) = static_cast<int>(out.size());
-        break;
+      case 'n': *va_arg(arguments, int*) = static_cast<int>(out.size()); break;
       default:
         out.push_back(spec.conversion);  // msvcrt prints an unknown conversion as itself
         break;

@@ -30,7 +30,9 @@ class Reader {
     return value;
   }
 
-  void alignTo(std::size_t alignment) { position_ = (position_ + alignment - 1) / alignment * alignment; }
+  void alignTo(std::size_t alignment) {
+    position_ = (position_ + alignment - 1) / alignment * alignment;
+  }
   void skip(std::size_t count) { position_ += count; }
 
   // A zero-terminated UTF-16 string, as bytes (characters above 255 as '?').
@@ -66,7 +68,8 @@ class Reader {
   bool failed_ = false;
 };
 
-constexpr const char* predefinedClasses[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"};
+constexpr const char* predefinedClasses[] = {"Button",  "Edit",      "Static",
+                                             "ListBox", "ScrollBar", "ComboBox"};
 
 // Class names do not depend on case (resource compilers write "BUTTON"); the
 // predefined ones are given one spelling here.
@@ -122,7 +125,8 @@ std::optional<DialogTemplate> parseDialogTemplate(std::span<const std::uint8_t> 
     dialog.exStyle = reader.read<std::uint32_t>();
     dialog.style = reader.read<std::uint32_t>();
   } else {
-    dialog.style = static_cast<std::uint32_t>(version) | static_cast<std::uint32_t>(signature) << 16;
+    dialog.style = static_cast<std::uint32_t>(version) | static_cast<std::uint32_t>(signature)
+                                                             << 16;
     dialog.exStyle = reader.read<std::uint32_t>();
   }
   count = reader.read<std::uint16_t>();

@@ -21,7 +21,7 @@ struct ControlTemplate {
   std::uint32_t style = 0;
   std::uint32_t exStyle = 0;
   DialogUnitsRect position;
-  std::int32_t id = 0;  // DLGTEMPLATE's 16-bit ids are sign-extended (-1 stays -1)
+  std::int32_t id = 0;    // DLGTEMPLATE's 16-bit ids are sign-extended (-1 stays -1)
   std::string className;  // predefined classes by name: "Button", "Edit", "Static", ...
   std::string text;       // the title's characters as bytes; empty for an ordinal title
 };

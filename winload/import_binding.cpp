@@ -49,10 +49,12 @@ std::vector<Binding> resolve(MappedImage& image, const char* imageName) {
     if (descriptor->nameRva == 0 && descriptor->firstThunk == 0) break;
     const char* dll = image.stringAt(descriptor->nameRva);
     if (dll == nullptr) throw LoadError("an import names its DLL outside the image");
-    const std::uint32_t lookup = descriptor->originalFirstThunk != 0 ? descriptor->originalFirstThunk
-                                                                     : descriptor->firstThunk;
+    const std::uint32_t lookup = descriptor->originalFirstThunk != 0
+                                     ? descriptor->originalFirstThunk
+                                     : descriptor->firstThunk;
     for (std::uint32_t i = 0;; ++i) {
-      if (!image.contains(lookup + 4 * i, 4) || !image.contains(descriptor->firstThunk + 4 * i, 4)) {
+      if (!image.contains(lookup + 4 * i, 4) ||
+          !image.contains(descriptor->firstThunk + 4 * i, 4)) {
         throw LoadError(std::string("the import table of ") + dll + " runs past the image");
       }
       const std::uint32_t item = *image.at<const std::uint32_t>(lookup + 4 * i);
@@ -81,7 +83,8 @@ ImportStubs::~ImportStubs() {
 
 void ImportStubs::bind(MappedImage& image, const char* imageName) {
   const std::vector<Binding> bindings = resolve(image, imageName);
-  pageSize_ = static_cast<std::uint32_t>((bindings.size() * sizeof(CountingStub) + 0xFFF) & ~0xFFFu);
+  pageSize_ =
+      static_cast<std::uint32_t>((bindings.size() * sizeof(CountingStub) + 0xFFF) & ~0xFFFu);
   if (pageSize_ == 0) return;
   page_ = mmap(nullptr, pageSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (page_ == MAP_FAILED) {
@@ -97,11 +100,13 @@ void ImportStubs::bind(MappedImage& image, const char* imageName) {
     }
     CountingStub stub;
     stub.counter = addressOf(&binding.entry->calls);
-    stub.jmpDistance = addressOf(binding.entry->address) - (addressOf(&stubs[i]) + offsetof(CountingStub, padding));
+    stub.jmpDistance = addressOf(binding.entry->address) -
+                       (addressOf(&stubs[i]) + offsetof(CountingStub, padding));
     std::memcpy(&stubs[i], &stub, sizeof stub);
     *binding.slot = addressOf(&stubs[i]);
   }
-  if (mprotect(page_, pageSize_, PROT_READ | PROT_EXEC) != 0) throw LoadError("cannot protect the import stubs");
+  if (mprotect(page_, pageSize_, PROT_READ | PROT_EXEC) != 0)
+    throw LoadError("cannot protect the import stubs");
 }
 
 }  // namespace winload

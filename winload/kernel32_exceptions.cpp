@@ -86,7 +86,8 @@ void WINAPI RaiseException(DWORD code, DWORD flags, DWORD count, const std::uint
     if (answer == exceptionContinueExecution) return;
   }
   char text[96];
-  std::snprintf(text, sizeof text, "unhandled exception 0x%08X raised at 0x%08X", code, record.address);
+  std::snprintf(text, sizeof text, "unhandled exception 0x%08X raised at 0x%08X", code,
+                record.address);
   fatal(text);
 }
 

@@ -18,7 +18,8 @@ BOOL WINAPI CreateDirectoryA(const char* path, void* /*securityAttributes*/) {
   if (host.error != 0) return failWith(host.error, FALSE_);
   if (mkdir(host.path.c_str(), 0777) == 0) return TRUE_;
   const int failure = errno;
-  return failWith(failure == ENOENT ? error::pathNotFound : win32ErrorOf(failure, host.path), FALSE_);
+  return failWith(failure == ENOENT ? error::pathNotFound : win32ErrorOf(failure, host.path),
+                  FALSE_);
 }
 
 }  // namespace winload::kernel32

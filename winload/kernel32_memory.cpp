@@ -73,7 +73,8 @@ std::uint32_t runEnd(const std::vector<HostMapping>& mappings, const HostMapping
   return std::min(end, allocation.end);
 }
 
-bool wholeRangeMapped(const std::vector<HostMapping>& mappings, std::uint32_t start, std::uint32_t end) {
+bool wholeRangeMapped(const std::vector<HostMapping>& mappings, std::uint32_t start,
+                      std::uint32_t end) {
   std::uint32_t at = start;
   while (at < end) {
     const HostMapping* mapping = mappingAt(mappings, at);
@@ -96,7 +97,8 @@ SIZE_T WINAPI VirtualQuery(const void* address, void* buffer, SIZE_T length) {
   if (const HostMapping* mapping = mappingAt(mappings, at)) {
     const Allocation allocation = allocationAt(*mapping, at);
     info.allocationBase = allocation.start;
-    info.allocationProtect = allocation.image ? page::executeWriteCopy : pageProtectionOf(mapping->protection);
+    info.allocationProtect =
+        allocation.image ? page::executeWriteCopy : pageProtectionOf(mapping->protection);
     info.regionSize = runEnd(mappings, *mapping, allocation) - pageStart;
     info.state = memCommit;
     info.protect = pageProtectionOf(mapping->protection);
@@ -123,10 +125,13 @@ SIZE_T WINAPI VirtualQuery(const void* address, void* buffer, SIZE_T length) {
 BOOL WINAPI VirtualProtect(void* address, SIZE_T size, DWORD newProtection, DWORD* oldProtection) {
   if (oldProtection == nullptr) return failWith(error::noAccess, FALSE_);
   int protection = 0;
-  if (!hostProtectionOf(newProtection, protection)) return failWith(error::invalidParameter, FALSE_);
+  if (!hostProtectionOf(newProtection, protection))
+    return failWith(error::invalidParameter, FALSE_);
   const std::uint32_t start = addressOf(address) & ~(pageSize - 1);
-  const std::uint64_t last = static_cast<std::uint64_t>(addressOf(address)) + std::max<SIZE_T>(size, 1);
-  const std::uint32_t end = static_cast<std::uint32_t>((last + pageSize - 1) & ~std::uint64_t{pageSize - 1});
+  const std::uint64_t last =
+      static_cast<std::uint64_t>(addressOf(address)) + std::max<SIZE_T>(size, 1);
+  const std::uint32_t end =
+      static_cast<std::uint32_t>((last + pageSize - 1) & ~std::uint64_t{pageSize - 1});
   const std::vector<HostMapping> mappings = hostMappings();
   const HostMapping* first = mappingAt(mappings, start);
   if (first == nullptr || !wholeRangeMapped(mappings, start, end)) {

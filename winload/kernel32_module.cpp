@@ -32,7 +32,8 @@ bool moduleFileName(std::uint32_t handle, std::string& name) {
 
 HMODULE moduleHandleByName(const std::string& name) {
   if (const std::uint32_t builtIn = builtInModuleHandle(name)) return pointerAt<void>(builtIn);
-  if (const LoadedModule* module = moduleByName(name)) return pointerAt<void>(module->image->base());
+  if (const LoadedModule* module = moduleByName(name))
+    return pointerAt<void>(module->image->base());
   return failWith<HMODULE>(error::modNotFound, nullptr);
 }
 
@@ -44,7 +45,8 @@ HMODULE load(const std::string& name) {
     ++module->references;
     return pointerAt<void>(module->image->base());
   }
-  if (name.find_first_of("\\/") == std::string::npos) return failWith<HMODULE>(error::modNotFound, nullptr);
+  if (name.find_first_of("\\/") == std::string::npos)
+    return failWith<HMODULE>(error::modNotFound, nullptr);
   try {
     return pointerAt<void>(loadLibrary(withDefaultExtension(name)));
   } catch (const LoadError&) {

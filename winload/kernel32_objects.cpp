@@ -59,15 +59,14 @@ bool takeSignal(KernelObject& object) {
       if (object.count == 0) return false;
       --object.count;
       return true;
-    default:
-      return false;  // the process and its thread end only with the process
+    default: return false;  // the process and its thread end only with the process
   }
 }
 
 bool isSignalled(const KernelObject& object) {
-  return object.kind == KernelObject::Kind::event ? object.signalled
+  return object.kind == KernelObject::Kind::event       ? object.signalled
          : object.kind == KernelObject::Kind::semaphore ? object.count > 0
-                                                          : false;
+                                                        : false;
 }
 
 std::shared_ptr<KernelObject> waitableObjectOf(HANDLE handle) {
@@ -87,7 +86,8 @@ std::shared_ptr<KernelObject> waitableObjectOf(HANDLE handle) {
 }
 
 void sleepMilliseconds(DWORD milliseconds) {
-  timespec duration{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+  timespec duration{static_cast<time_t>(milliseconds / 1000),
+                    static_cast<long>(milliseconds % 1000) * 1000000};
   while (nanosleep(&duration, &duration) != 0) {
   }
 }
@@ -123,8 +123,8 @@ DWORD waitFor(DWORD count, HANDLE const* handles, BOOL waitAll, DWORD millisecon
 
 }  // namespace
 
-HANDLE WINAPI CreateEventA(const SecurityAttributes* attributes, BOOL manualReset, BOOL initialState,
-                           const char* name) {
+HANDLE WINAPI CreateEventA(const SecurityAttributes* attributes, BOOL manualReset,
+                           BOOL initialState, const char* name) {
   auto event = std::make_shared<KernelObject>();
   event->kind = KernelObject::Kind::event;
   event->manualReset = manualReset != 0;
@@ -133,8 +133,8 @@ HANDLE WINAPI CreateEventA(const SecurityAttributes* attributes, BOOL manualRese
   return createNamed(std::move(event), attributes, KernelObject::Kind::event);
 }
 
-HANDLE WINAPI CreateSemaphoreA(const SecurityAttributes* attributes, LONG initialCount, LONG maximumCount,
-                               const char* name) {
+HANDLE WINAPI CreateSemaphoreA(const SecurityAttributes* attributes, LONG initialCount,
+                               LONG maximumCount, const char* name) {
   if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
     return failWith<HANDLE>(error::invalidParameter, nullptr);
   }
@@ -148,14 +148,16 @@ HANDLE WINAPI CreateSemaphoreA(const SecurityAttributes* attributes, LONG initia
 
 BOOL WINAPI SetEvent(HANDLE handle) {
   const std::shared_ptr<KernelObject> event = objectOf(handle);
-  if (event == nullptr || event->kind != KernelObject::Kind::event) return failWith(error::invalidHandle, FALSE_);
+  if (event == nullptr || event->kind != KernelObject::Kind::event)
+    return failWith(error::invalidHandle, FALSE_);
   event->signalled = true;
   return TRUE_;
 }
 
 BOOL WINAPI ResetEvent(HANDLE handle) {
   const std::shared_ptr<KernelObject> event = objectOf(handle);
-  if (event == nullptr || event->kind != KernelObject::Kind::event) return failWith(error::invalidHandle, FALSE_);
+  if (event == nullptr || event->kind != KernelObject::Kind::event)
+    return failWith(error::invalidHandle, FALSE_);
   event->signalled = false;
   return TRUE_;
 }
@@ -166,7 +168,8 @@ BOOL WINAPI ReleaseSemaphore(HANDLE handle, LONG releaseCount, LONG* previousCou
     return failWith(error::invalidHandle, FALSE_);
   }
   if (releaseCount <= 0) return failWith(error::invalidParameter, FALSE_);
-  if (releaseCount > semaphore->maximum - semaphore->count) return failWith(error::tooManyPosts, FALSE_);
+  if (releaseCount > semaphore->maximum - semaphore->count)
+    return failWith(error::tooManyPosts, FALSE_);
   if (previousCount != nullptr) *previousCount = semaphore->count;
   semaphore->count += releaseCount;
   return TRUE_;
@@ -176,7 +179,8 @@ DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   return waitFor(1, &handle, FALSE_, milliseconds);
 }
 
-DWORD WINAPI WaitForMultipleObjects(DWORD count, HANDLE const* handles, BOOL waitAll, DWORD milliseconds) {
+DWORD WINAPI WaitForMultipleObjects(DWORD count, HANDLE const* handles, BOOL waitAll,
+                                    DWORD milliseconds) {
   return waitFor(count, handles, waitAll, milliseconds);
 }
 
@@ -187,8 +191,8 @@ BOOL WINAPI CloseHandle(HANDLE handle) {
 }
 
 // Within this process only; the pseudo-handles become real handles.
-BOOL WINAPI DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target,
-                            DWORD /*access*/, BOOL inheritHandle, DWORD options) {
+BOOL WINAPI DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess,
+                            HANDLE* target, DWORD /*access*/, BOOL inheritHandle, DWORD options) {
   if (!refersToThisProcess(sourceProcess) || !refersToThisProcess(targetProcess)) {
     return failWith(error::invalidHandle, FALSE_);
   }

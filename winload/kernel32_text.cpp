@@ -54,15 +54,23 @@ bool toWindows1252(char16_t character, char& byte) {
 bool decodeUtf8(const unsigned char* bytes, std::size_t size, bool strict, std::u16string& out) {
   for (std::size_t i = 0; i < size;) {
     const unsigned char lead = bytes[i];
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    std::uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    int length = lead < 0x80         ? 1
+                 : (lead >> 5) == 6  ? 2
+                 : (lead >> 4) == 14 ? 3
+                 : (lead >> 3) == 30 ? 4
+                                     : 0;
+    std::uint32_t code = length == 1   ? lead
+                         : length == 2 ? lead & 0x1F
+                         : length == 3 ? lead & 0x0F
+                                       : lead & 0x07;
     bool valid = length != 0 && i + static_cast<std::size_t>(length) <= size;
     for (int k = 1; valid && k < length; ++k) {
       valid = (bytes[i + k] & 0xC0) == 0x80;
       code = (code << 6) | (bytes[i + k] & 0x3F);
     }
     static constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    valid = valid && code >= smallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    valid =
+        valid && code >= smallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
     if (!valid) {
       if (strict) return false;
       out.push_back(0xFFFD);
@@ -84,7 +92,8 @@ std::string encodeUtf8(const char16_t* text, std::size_t size) {
   std::string out;
   for (std::size_t i = 0; i < size; ++i) {
     std::uint32_t code = text[i];
-    if (code >= 0xD800 && code < 0xDC00 && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+    if (code >= 0xD800 && code < 0xDC00 && i + 1 < size && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
       code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
     } else if (code >= 0xD800 && code < 0xE000) {
       code = 0xFFFD;
@@ -135,8 +144,10 @@ BOOL WINAPI IsDBCSLeadByteEx(UINT codePage, BYTE byte) {
 
 int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sourceSize,
                                char16_t* buffer, int bufferSize) {
-  if (source == nullptr || sourceSize == 0 || bufferSize < 0) return failWith(error::invalidParameter, 0);
-  const std::size_t size = sourceSize < 0 ? std::strlen(source) + 1 : static_cast<std::size_t>(sourceSize);
+  if (source == nullptr || sourceSize == 0 || bufferSize < 0)
+    return failWith(error::invalidParameter, 0);
+  const std::size_t size =
+      sourceSize < 0 ? std::strlen(source) + 1 : static_cast<std::size_t>(sourceSize);
   const auto* bytes = reinterpret_cast<const unsigned char*>(source);
   std::u16string converted;
   if (codePage == codePageUtf8) {
@@ -151,9 +162,11 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, i
   return deliver(converted, buffer, bufferSize);
 }
 
-int WINAPI WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const char16_t* source, int sourceSize,
-                               char* buffer, int bufferSize, const char* defaultChar, BOOL* usedDefault) {
-  if (source == nullptr || sourceSize == 0 || bufferSize < 0) return failWith(error::invalidParameter, 0);
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const char16_t* source,
+                               int sourceSize, char* buffer, int bufferSize,
+                               const char* defaultChar, BOOL* usedDefault) {
+  if (source == nullptr || sourceSize == 0 || bufferSize < 0)
+    return failWith(error::invalidParameter, 0);
   std::size_t size = static_cast<std::size_t>(sourceSize);
   if (sourceSize < 0) {
     size = 0;
@@ -162,7 +175,8 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const char16_t* s
   }
   std::string converted;
   if (codePage == codePageUtf8) {
-    if (defaultChar != nullptr || usedDefault != nullptr) return failWith(error::invalidParameter, 0);
+    if (defaultChar != nullptr || usedDefault != nullptr)
+      return failWith(error::invalidParameter, 0);
     converted = encodeUtf8(source, size);
   } else if (isWindows1252(codePage)) {
     bool defaulted = false;
@@ -183,9 +197,11 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const char16_t* s
 
 // There is no message table: a system message is "not found" as for an id
 // Windows has no text for, and other sources are refused.
-DWORD WINAPI FormatMessageA(DWORD flags, const void* /*source*/, DWORD /*messageId*/, DWORD /*languageId*/,
-                            char* /*buffer*/, DWORD /*size*/, void* /*arguments*/) {
-  if ((flags & formatMessageFromSystem) != 0 && (flags & (formatMessageFromString | formatMessageFromHmodule)) == 0) {
+DWORD WINAPI FormatMessageA(DWORD flags, const void* /*source*/, DWORD /*messageId*/,
+                            DWORD /*languageId*/, char* /*buffer*/, DWORD /*size*/,
+                            void* /*arguments*/) {
+  if ((flags & formatMessageFromSystem) != 0 &&
+      (flags & (formatMessageFromString | formatMessageFromHmodule)) == 0) {
     return failWith<DWORD>(error::mrMidNotFound, 0);
   }
   return failWith<DWORD>(error::invalidParameter, 0);

@@ -98,7 +98,8 @@ void WINAPI Sleep(DWORD milliseconds) {
     sched_yield();
     return;
   }
-  timespec duration{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+  timespec duration{static_cast<time_t>(milliseconds / 1000),
+                    static_cast<long>(milliseconds % 1000) * 1000000};
   while (nanosleep(&duration, &duration) != 0) {
   }
 }
@@ -106,7 +107,8 @@ void WINAPI Sleep(DWORD milliseconds) {
 void WINAPI GetSystemTimeAsFileTime(std::uint32_t* fileTime) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const std::uint64_t value = unixEpochAsFileTime + static_cast<std::uint64_t>(now.tv_sec) * 10000000ull +
+  const std::uint64_t value = unixEpochAsFileTime +
+                              static_cast<std::uint64_t>(now.tv_sec) * 10000000ull +
                               static_cast<std::uint64_t>(now.tv_nsec) / 100;
   fileTime[0] = static_cast<std::uint32_t>(value);
   fileTime[1] = static_cast<std::uint32_t>(value >> 32);
@@ -115,7 +117,8 @@ void WINAPI GetSystemTimeAsFileTime(std::uint32_t* fileTime) {
 std::uint64_t WINAPI GetTickCount64() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
 
 // No debugger is attached to the loader's process.

@@ -19,7 +19,7 @@ struct KernelObject {
   bool signalled = false;  // events
   LONG count = 0;          // semaphores
   LONG maximum = 0;
-  std::uint32_t id = 0;    // process or thread id
+  std::uint32_t id = 0;  // process or thread id
 };
 
 HANDLE insertHandle(std::shared_ptr<KernelObject> object, bool inheritable);

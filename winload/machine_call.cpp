@@ -10,17 +10,17 @@ namespace {
 
 // The record the machine code reads and fills; offsets are fixed below.
 struct MachineCall {
-  std::uint32_t target;          // 0
-  std::uint32_t thisPointer;     // 4: loaded into ECX
-  const std::uint32_t* arguments;  // 8
-  std::uint32_t argumentCount;   // 12
-  std::uint32_t eax;             // 16: out
-  std::uint32_t edx;             // 20: out
-  std::uint32_t bytesRemoved;    // 24: out, how far esp rose across the call
+  std::uint32_t target;              // 0
+  std::uint32_t thisPointer;         // 4: loaded into ECX
+  const std::uint32_t* arguments;    // 8
+  std::uint32_t argumentCount;       // 12
+  std::uint32_t eax;                 // 16: out
+  std::uint32_t edx;                 // 20: out
+  std::uint32_t bytesRemoved;        // 24: out, how far esp rose across the call
   std::uint32_t ebx, esi, edi, ebp;  // 28..40: out, as the callee left them
-  std::uint32_t flags;           // 44: out, EFLAGS after the call
-  std::uint32_t ownEsp;          // 48: scratch, esp before the arguments
-  std::uint32_t espAtCall;       // 52: scratch, esp at the call
+  std::uint32_t flags;               // 44: out, EFLAGS after the call
+  std::uint32_t ownEsp;              // 48: scratch, esp before the arguments
+  std::uint32_t espAtCall;           // 52: scratch, esp at the call
 };
 static_assert(offsetof(MachineCall, eax) == 16);
 static_assert(offsetof(MachineCall, ebx) == 28);
@@ -116,7 +116,8 @@ void checkConvention(const std::string& what, CallingConvention convention,
       call.ebp != 0xE0E0E0E0) {
     recordFault(what + " did not keep the callee-saved registers ebx, esi, edi, ebp");
   }
-  if ((call.flags & directionFlag) != 0) recordFault(what + " returned with the direction flag set");
+  if ((call.flags & directionFlag) != 0)
+    recordFault(what + " returned with the direction flag set");
 }
 
 }  // namespace

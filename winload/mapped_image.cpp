@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::uint32_t pageSize = 0x1000;
 
-std::uint32_t roundUpToPage(std::uint32_t value) { return (value + pageSize - 1) & ~(pageSize - 1); }
+std::uint32_t roundUpToPage(std::uint32_t value) {
+  return (value + pageSize - 1) & ~(pageSize - 1);
+}
 
 void* reserve(std::uint32_t at, std::uint32_t size) {
   void* hint = reinterpret_cast<void*>(static_cast<std::uintptr_t>(at));
@@ -63,29 +65,33 @@ MappedImage::MappedImage(std::span<const std::uint8_t> file, const CheckedHeader
   const pe::OptionalHeader32& optional = checked.nt->optional;
   preferredBase_ = optional.imageBase;
   size_ = roundUpToPage(optional.sizeOfImage);
-  ntOffset_ = static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(checked.nt) - file.data());
+  ntOffset_ =
+      static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(checked.nt) - file.data());
   base_ = mapImageMemory(requestedBase, preferredBase_, size_);
 
   std::memcpy(at<void>(0), file.data(), optional.sizeOfHeaders);
   for (const pe::SectionHeader& section : checked.sections) {
-    const std::uint32_t virtualSize = section.virtualSize != 0 ? section.virtualSize : section.sizeOfRawData;
+    const std::uint32_t virtualSize =
+        section.virtualSize != 0 ? section.virtualSize : section.sizeOfRawData;
     const std::uint32_t rawSize = std::min(section.sizeOfRawData, virtualSize);
     if ((section.characteristics & pe::sectionUninitializedData) == 0 && rawSize != 0) {
-      std::memcpy(at<void>(section.virtualAddress), file.data() + section.pointerToRawData, rawSize);
+      std::memcpy(at<void>(section.virtualAddress), file.data() + section.pointerToRawData,
+                  rawSize);
     }
     // The rest up to the virtual size stays zero, as fresh pages are.
   }
 }
 
-MappedImage::~MappedImage() {
-  munmap(at<void>(0), size_);
-}
+MappedImage::~MappedImage() { munmap(at<void>(0), size_); }
 
-const pe::NtHeaders32& MappedImage::headers() const { return *at<const pe::NtHeaders32>(ntOffset_); }
+const pe::NtHeaders32& MappedImage::headers() const {
+  return *at<const pe::NtHeaders32>(ntOffset_);
+}
 
 std::span<const pe::SectionHeader> MappedImage::sections() const {
   const pe::NtHeaders32& nt = headers();
-  const std::uint32_t table = ntOffset_ + offsetof(pe::NtHeaders32, optional) + nt.file.sizeOfOptionalHeader;
+  const std::uint32_t table =
+      ntOffset_ + offsetof(pe::NtHeaders32, optional) + nt.file.sizeOfOptionalHeader;
   return {at<const pe::SectionHeader>(table), nt.file.numberOfSections};
 }
 
@@ -106,7 +112,8 @@ const char* MappedImage::stringAt(std::uint32_t rva) const {
 void MappedImage::applyRelocations() {
   const std::uint32_t delta = base_ - preferredBase_;
   const pe::DataDirectory& table = directory(pe::baseRelocationDirectory);
-  if (!contains(table.rva, table.size)) throw LoadError("the base relocations lie outside the image");
+  if (!contains(table.rva, table.size))
+    throw LoadError("the base relocations lie outside the image");
   std::uint32_t offset = 0;
   while (offset + sizeof(pe::BaseRelocationBlock) <= table.size) {
     const auto* block = at<const pe::BaseRelocationBlock>(table.rva + offset);
@@ -123,7 +130,9 @@ void MappedImage::applyRelocations() {
       if (!contains(rva, width)) throw LoadError("a base relocation points outside the image");
       switch (type) {
         case pe::relocationHighLow: *at<std::uint32_t>(rva) += delta; break;
-        case pe::relocationHigh: *at<std::uint16_t>(rva) += static_cast<std::uint16_t>(delta >> 16); break;
+        case pe::relocationHigh:
+          *at<std::uint16_t>(rva) += static_cast<std::uint16_t>(delta >> 16);
+          break;
         case pe::relocationLow: *at<std::uint16_t>(rva) += static_cast<std::uint16_t>(delta); break;
         default:
           throw LoadError("base relocation type " + std::to_string(type) + " is not one of i386's");
@@ -139,13 +148,15 @@ void MappedImage::applyRelocations() {
 void MappedImage::protectSections() {
   const std::uint32_t headerPages = roundUpToPage(headers().optional.sizeOfHeaders);
   for (const pe::SectionHeader& section : sections()) {
-    const std::uint32_t virtualSize = section.virtualSize != 0 ? section.virtualSize : section.sizeOfRawData;
+    const std::uint32_t virtualSize =
+        section.virtualSize != 0 ? section.virtualSize : section.sizeOfRawData;
     if (mprotect(at<void>(section.virtualAddress), roundUpToPage(virtualSize),
                  protectionOf(section.characteristics)) != 0) {
       throw LoadError("cannot protect a section");
     }
   }
-  if (mprotect(at<void>(0), headerPages, PROT_READ) != 0) throw LoadError("cannot protect the headers");
+  if (mprotect(at<void>(0), headerPages, PROT_READ) != 0)
+    throw LoadError("cannot protect the headers");
 }
 
 }  // namespace winload

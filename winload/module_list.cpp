@@ -58,7 +58,8 @@ LoadedModule* moduleByHandle(std::uint32_t handle) {
 
 LoadedModule* moduleContaining(std::uint32_t address) {
   for (auto& module : modules()) {
-    if (address >= module->image->base() && address - module->image->base() < module->image->size()) {
+    if (address >= module->image->base() &&
+        address - module->image->base() < module->image->size()) {
       return module.get();
     }
   }

@@ -57,10 +57,10 @@ namespace winload {
 
 std::span<ApiEntry> msvcrtJumpApis() {
   static ApiEntry entries[] = {
-      {"msvcrt.dll", "_setjmp3", reinterpret_cast<const void*>(&winload_setjmp3), ApiKind::cdeclFunction,
-       Fidelity::minimal},
-      {"msvcrt.dll", "longjmp", reinterpret_cast<const void*>(&winload_longjmp), ApiKind::cdeclFunction,
-       Fidelity::minimal},
+      {"msvcrt.dll", "_setjmp3", reinterpret_cast<const void*>(&winload_setjmp3),
+       ApiKind::cdeclFunction, Fidelity::minimal},
+      {"msvcrt.dll", "longjmp", reinterpret_cast<const void*>(&winload_longjmp),
+       ApiKind::cdeclFunction, Fidelity::minimal},
   };
   return entries;
 }

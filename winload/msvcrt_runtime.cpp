@@ -26,7 +26,7 @@ namespace {
 
 constexpr int lockCount = 36;  // msvcrt's _TOTAL_LOCKS
 constexpr int lcAll = 0;
-constexpr int lcMax = 5;       // LC_TIME
+constexpr int lcMax = 5;  // LC_TIME
 
 int lockDepth[lockCount];
 
@@ -86,8 +86,18 @@ char* CRTAPI setlocale(int category, const char* locale) {
 }
 
 CrtLconv* CRTAPI localeconv() {
-  static CrtLconv c = {".", "", "", "", "", "", "", "", "", "",
-                       {CHAR_MAX, CHAR_MAX, CHAR_MAX, CHAR_MAX, CHAR_MAX, CHAR_MAX, CHAR_MAX, CHAR_MAX}};
+  static CrtLconv c = {
+      ".",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      {CHAR_MAX, CHAR_MAX, CHAR_MAX, CHAR_MAX, CHAR_MAX, CHAR_MAX, CHAR_MAX, CHAR_MAX}};
   return &c;
 }
 

@@ -94,9 +94,18 @@ void releaseStream(CrtFile* file) {
 bool parseMode(const char* mode, crt_files::OpenMode& open, int& flags) {
   if (mode == nullptr) return false;
   switch (*mode) {
-    case 'r': open.read = true; flags = ioRead; break;
-    case 'w': open.write = open.create = open.truncate = true; flags = ioWrite; break;
-    case 'a': open.write = open.create = open.append = true; flags = ioWrite; break;
+    case 'r':
+      open.read = true;
+      flags = ioRead;
+      break;
+    case 'w':
+      open.write = open.create = open.truncate = true;
+      flags = ioWrite;
+      break;
+    case 'a':
+      open.write = open.create = open.append = true;
+      flags = ioWrite;
+      break;
     default: return false;
   }
   bool typeGiven = false;
@@ -170,7 +179,8 @@ std::size_t CRTAPI fread(void* buffer, std::size_t size, std::size_t count, CrtF
   std::size_t got = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (got < wanted) {
-    const int read = crt_files::read(file->descriptor, bytes + got, static_cast<unsigned>(wanted - got));
+    const int read =
+        crt_files::read(file->descriptor, bytes + got, static_cast<unsigned>(wanted - got));
     if (read <= 0) {
       file->flags |= read == 0 ? ioEof : ioError;
       break;

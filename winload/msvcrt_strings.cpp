@@ -10,15 +10,25 @@
 
 namespace winload::msvcrt {
 
-void* CRTAPI memchr(const void* bytes, int value, std::size_t size) { return const_cast<void*>(std::memchr(bytes, value, size)); }
-int CRTAPI memcmp(const void* a, const void* b, std::size_t size) { return std::memcmp(a, b, size); }
-void* CRTAPI memcpy(void* to, const void* from, std::size_t size) { return std::memcpy(to, from, size); }
-void* CRTAPI memmove(void* to, const void* from, std::size_t size) { return std::memmove(to, from, size); }
+void* CRTAPI memchr(const void* bytes, int value, std::size_t size) {
+  return const_cast<void*>(std::memchr(bytes, value, size));
+}
+int CRTAPI memcmp(const void* a, const void* b, std::size_t size) {
+  return std::memcmp(a, b, size);
+}
+void* CRTAPI memcpy(void* to, const void* from, std::size_t size) {
+  return std::memcpy(to, from, size);
+}
+void* CRTAPI memmove(void* to, const void* from, std::size_t size) {
+  return std::memmove(to, from, size);
+}
 void* CRTAPI memset(void* to, int value, std::size_t size) { return std::memset(to, value, size); }
 char* CRTAPI strchr(const char* text, int c) { return const_cast<char*>(std::strchr(text, c)); }
 int CRTAPI strcmp(const char* a, const char* b) { return std::strcmp(a, b); }
 std::size_t CRTAPI strlen(const char* text) { return std::strlen(text); }
-int CRTAPI strncmp(const char* a, const char* b, std::size_t size) { return std::strncmp(a, b, size); }
+int CRTAPI strncmp(const char* a, const char* b, std::size_t size) {
+  return std::strncmp(a, b, size);
+}
 
 std::size_t CRTAPI wcslen(const WCHAR* text) {
   std::size_t length = 0;
@@ -53,18 +63,49 @@ char* CRTAPI _ultoa(unsigned long value, char* buffer, int radix) {
 }
 
 char* CRTAPI strerror(int number) {
-  static const char* const texts[] = {
-      "No error", "Operation not permitted", "No such file or directory", "No such process",
-      "Interrupted function call", "Input/output error", "No such device or address",
-      "Arg list too long", "Exec format error", "Bad file descriptor", "No child processes",
-      "Resource temporarily unavailable", "Not enough space", "Permission denied", "Bad address",
-      "Unknown error", "Resource device", "File exists", "Improper link", "No such device",
-      "Not a directory", "Is a directory", "Invalid argument", "Too many open files in system",
-      "Too many open files", "Inappropriate I/O control operation", "Unknown error",
-      "File too large", "No space left on device", "Invalid seek", "Read-only file system",
-      "Too many links", "Broken pipe", "Domain error", "Result too large", "Unknown error",
-      "Resource deadlock avoided", "Unknown error", "Filename too long", "No locks available",
-      "Function not implemented", "Directory not empty", "Illegal byte sequence"};
+  static const char* const texts[] = {"No error",
+                                      "Operation not permitted",
+                                      "No such file or directory",
+                                      "No such process",
+                                      "Interrupted function call",
+                                      "Input/output error",
+                                      "No such device or address",
+                                      "Arg list too long",
+                                      "Exec format error",
+                                      "Bad file descriptor",
+                                      "No child processes",
+                                      "Resource temporarily unavailable",
+                                      "Not enough space",
+                                      "Permission denied",
+                                      "Bad address",
+                                      "Unknown error",
+                                      "Resource device",
+                                      "File exists",
+                                      "Improper link",
+                                      "No such device",
+                                      "Not a directory",
+                                      "Is a directory",
+                                      "Invalid argument",
+                                      "Too many open files in system",
+                                      "Too many open files",
+                                      "Inappropriate I/O control operation",
+                                      "Unknown error",
+                                      "File too large",
+                                      "No space left on device",
+                                      "Invalid seek",
+                                      "Read-only file system",
+                                      "Too many links",
+                                      "Broken pipe",
+                                      "Domain error",
+                                      "Result too large",
+                                      "Unknown error",
+                                      "Resource deadlock avoided",
+                                      "Unknown error",
+                                      "Filename too long",
+                                      "No locks available",
+                                      "Function not implemented",
+                                      "Directory not empty",
+                                      "Illegal byte sequence"};
   constexpr int count = static_cast<int>(sizeof texts / sizeof texts[0]);
   return const_cast<char*>(number >= 0 && number < count ? texts[number] : "Unknown error");
 }

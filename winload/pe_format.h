@@ -181,8 +181,8 @@ static_assert(sizeof(ResourceDataEntry) == 16);
 
 #pragma pack(pop)
 
-inline constexpr std::uint16_t dosMagic = 0x5A4D;          // "MZ"
-inline constexpr std::uint32_t peSignature = 0x00004550;   // "PE\0\0"
+inline constexpr std::uint16_t dosMagic = 0x5A4D;         // "MZ"
+inline constexpr std::uint32_t peSignature = 0x00004550;  // "PE\0\0"
 inline constexpr std::uint16_t machineI386 = 0x014C;
 inline constexpr std::uint16_t optionalMagicPe32 = 0x010B;
 

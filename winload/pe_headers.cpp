@@ -37,7 +37,8 @@ void checkSections(const pe::NtHeaders32& nt, std::span<const pe::SectionHeader>
     require(section.virtualAddress >= nt.optional.sizeOfHeaders &&
                 fits(section.virtualAddress, virtualSize, nt.optional.sizeOfImage),
             "section " + name + " lies outside the image");
-    require(section.virtualAddress % pageSize == 0, "section " + name + " does not start on a page");
+    require(section.virtualAddress % pageSize == 0,
+            "section " + name + " does not start on a page");
   }
 }
 

@@ -42,7 +42,8 @@ class ResourceTree {
     if (!inside(offset, sizeof(pe::ResourceDirectory))) return nullptr;
     const auto* directory = image_.at<const pe::ResourceDirectory>(rva_ + offset);
     const std::uint32_t count = directory->numberOfNamedEntries + directory->numberOfIdEntries;
-    if (!inside(offset + sizeof *directory, count * sizeof(pe::ResourceDirectoryEntry))) return nullptr;
+    if (!inside(offset + sizeof *directory, count * sizeof(pe::ResourceDirectoryEntry)))
+      return nullptr;
     const auto* entries = reinterpret_cast<const pe::ResourceDirectoryEntry*>(directory + 1);
     for (std::uint32_t i = 0; i < count; ++i) {
       if (key == nullptr || matches(entries[i], *key)) return &entries[i];
@@ -51,7 +52,8 @@ class ResourceTree {
   }
 
   std::span<const std::uint8_t> data(const pe::ResourceDirectoryEntry& entry) const {
-    if ((entry.offsetToData & pe::resourceHighBit) != 0 || !inside(entry.offsetToData, sizeof(pe::ResourceDataEntry))) {
+    if ((entry.offsetToData & pe::resourceHighBit) != 0 ||
+        !inside(entry.offsetToData, sizeof(pe::ResourceDataEntry))) {
       return {};
     }
     const auto* data = image_.at<const pe::ResourceDataEntry>(rva_ + entry.offsetToData);

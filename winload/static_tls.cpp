@@ -43,7 +43,8 @@ void StaticTls::allocate(const MappedImage& image) {
   if (directory->endAddressOfRawData < directory->startAddressOfRawData) {
     throw LoadError("the TLS template ends before it starts");
   }
-  const std::uint32_t templateSize = directory->endAddressOfRawData - directory->startAddressOfRawData;
+  const std::uint32_t templateSize =
+      directory->endAddressOfRawData - directory->startAddressOfRawData;
   const std::uint32_t templateRva = rvaOf(image, directory->startAddressOfRawData, templateSize);
   const std::uint32_t indexRva = rvaOf(image, directory->addressOfIndex, 4);
 

@@ -49,7 +49,8 @@ static_assert(sizeof(WindowPlacement) == 44);
 std::int32_t mulDiv(std::int32_t value, std::int32_t multiplier, std::int32_t divisor) {
   const std::int64_t product = static_cast<std::int64_t>(value) * multiplier;
   const std::int64_t half = divisor / 2;
-  return static_cast<std::int32_t>(product >= 0 ? (product + half) / divisor : (product - half) / divisor);
+  return static_cast<std::int32_t>(product >= 0 ? (product + half) / divisor
+                                                : (product - half) / divisor);
 }
 
 PixelRect pixelsOf(const DialogUnitsRect& units) {
@@ -86,7 +87,8 @@ std::uint32_t firstTabStop(const Window& dialog) {
   return 0;
 }
 
-std::uint32_t createFromTemplate(const DialogTemplate& dialog, std::uint32_t parent, std::uint32_t procedure) {
+std::uint32_t createFromTemplate(const DialogTemplate& dialog, std::uint32_t parent,
+                                 std::uint32_t procedure) {
   Window window;
   window.parent = parent;
   window.className = "#32770";
@@ -118,7 +120,8 @@ HWND WINAPI CreateDialogParamA(HMODULE instance, const char* templateName, HWND 
                                std::uint32_t dialogProcedure, LONG_PTR initParameter) {
   const LoadedModule* module = moduleByHandle(addressOf(instance));
   if (module == nullptr) return failWith<HWND>(errorResourceDataNotFound, nullptr);
-  const FoundResource resource = findResource(*module->image, pe::resourceTypeDialog, addressOf(templateName));
+  const FoundResource resource =
+      findResource(*module->image, pe::resourceTypeDialog, addressOf(templateName));
   if (resource.error != 0) return failWith<HWND>(resource.error, nullptr);
   const std::optional<DialogTemplate> dialog = parseDialogTemplate(resource.bytes);
   if (!dialog) return failWith<HWND>(errorResourceDataNotFound, nullptr);

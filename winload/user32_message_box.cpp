@@ -31,8 +31,8 @@ int WINAPI MessageBoxA(HWND owner, const char* text, const char* caption, UINT t
   }
   const int answer = firstButtonOf(type);
   if (answer == 0) return failWith(error::invalidParameter, 0);
-  shownMessageBoxes().push_back(
-      {addressOf(owner), text == nullptr ? "" : text, caption == nullptr ? "Error" : caption, type});
+  shownMessageBoxes().push_back({addressOf(owner), text == nullptr ? "" : text,
+                                 caption == nullptr ? "Error" : caption, type});
   return answer;
 }
 

@@ -56,8 +56,8 @@ void forgetWindow(std::uint32_t handle) {
   table().erase(handle);
 }
 
-std::uint32_t sendToDialogProcedure(std::uint32_t dialog, std::uint32_t message, std::uint32_t wParam,
-                                    std::uint32_t lParam) {
+std::uint32_t sendToDialogProcedure(std::uint32_t dialog, std::uint32_t message,
+                                    std::uint32_t wParam, std::uint32_t lParam) {
   const Window* window = findWindow(dialog);
   if (window == nullptr || window->dialogProcedure == 0) return 0;
   char what[64];

@@ -70,8 +70,8 @@ void forgetWindow(std::uint32_t handle);
 
 // Sends a message to the dialog procedure of `dialog`, if it has one; its
 // answer, 0 otherwise.
-std::uint32_t sendToDialogProcedure(std::uint32_t dialog, std::uint32_t message, std::uint32_t wParam,
-                                    std::uint32_t lParam);
+std::uint32_t sendToDialogProcedure(std::uint32_t dialog, std::uint32_t message,
+                                    std::uint32_t wParam, std::uint32_t lParam);
 // WM_COMMAND from a control to its parent's dialog procedure.
 void notifyParent(const Window& control, std::uint32_t code);
 

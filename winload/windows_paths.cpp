@@ -25,7 +25,13 @@ bool isValidName(std::string_view name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 32) return false;
     switch (c) {
-      case '<': case '>': case ':': case '"': case '|': case '?': case '*': return false;
+      case '<':
+      case '>':
+      case ':':
+      case '"':
+      case '|':
+      case '?':
+      case '*': return false;
       default: break;
     }
   }
@@ -102,8 +108,9 @@ HostPath toHostPath(std::string_view windowsPath) {
       return {"", error::pathNotFound};
     }
     const std::string_view rest = windowsPath.substr(2);
-    full = !rest.empty() && isSeparator(rest[0]) ? std::string(rest)
-                                                  : currentDirectory.substr(2) + "\\" + std::string(rest);
+    full = !rest.empty() && isSeparator(rest[0])
+               ? std::string(rest)
+               : currentDirectory.substr(2) + "\\" + std::string(rest);
   } else if (isSeparator(windowsPath[0])) {
     full = std::string(windowsPath);
   } else {

@@ -19,8 +19,8 @@ const std::string& driveRoot();
 void setCurrentDirectory(std::string windowsFolder);
 
 struct HostPath {
-  std::string path;     // the host path, when error is 0
-  DWORD error = 0;      // the Win32 error a file function reports otherwise
+  std::string path;  // the host path, when error is 0
+  DWORD error = 0;   // the Win32 error a file function reports otherwise
 };
 
 // The host path of a Windows path. An existing name is found whatever its

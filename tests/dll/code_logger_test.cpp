@@ -37,7 +37,8 @@ TEST_F(CodeLogger, NumbersComponentsAndPartsAndWritesLineEndsAsCrLf) {
   };
   for (const auto& [context, code] : pieces) compile(context, code);
 
-  EXPECT_EQ(fileBytes(hostPath("C:\\logs\\comp01part1.log")), "a4") << "the sixth piece overwrote the first";
+  EXPECT_EQ(fileBytes(hostPath("C:\\logs\\comp01part1.log")), "a4")
+      << "the sixth piece overwrote the first";
   EXPECT_EQ(fileBytes(hostPath("C:\\logs\\comp01part2.log")), "a2\r\nx");
   EXPECT_EQ(fileBytes(hostPath("C:\\logs\\comp01part3.log")), "a3\r\r\ny");
   EXPECT_EQ(fileBytes(hostPath("C:\\logs\\comp02part1.log")), "b1");

@@ -52,7 +52,8 @@ TEST_F(CompileHook, PatchesWithTheFirstInstanceAndRestoresWithTheLast) {
   EXPECT_EQ(patched[0], 0xB8) << "mov eax, trampoline";
   std::uint32_t trampoline = 0;
   std::memcpy(&trampoline, &patched[1], 4);
-  EXPECT_TRUE(trampoline >= module && trampoline < module + 0x100000) << "the trampoline lies in the DLL";
+  EXPECT_TRUE(trampoline >= module && trampoline < module + 0x100000)
+      << "the trampoline lies in the DLL";
   EXPECT_EQ((std::vector<std::uint8_t>(patched.begin() + 5, patched.end())),
             (std::vector<std::uint8_t>{0xFF, 0xD0, 0x90}))
       << "call eax; nop";
@@ -82,7 +83,8 @@ TEST_F(CompileHook, TheHostCompilesTheTranslationAndItsCallerSeesNothingElse) {
   EXPECT_EQ(seenCompiles()[0].text, "exec2(assign(x,1),assign(y,2));\r\n");
   EXPECT_NE(seenCompiles()[0].pointer, code);
   ASSERT_NE(seenCompiles()[0].block, 0u) << "the text is a block of the DLL's heap";
-  EXPECT_TRUE(winload::crt_heap::isFreed(seenCompiles()[0].block)) << "freed after the host's compile returned";
+  EXPECT_TRUE(winload::crt_heap::isFreed(seenCompiles()[0].block))
+      << "freed after the host's compile returned";
   // A second free would have been recorded as a fault.
 }
 
@@ -122,8 +124,8 @@ TEST_F(CompileHook, ManyCompilesLeaveNoTextBehind) {
 
 TEST_F(CompileHook, AForeignPrologueIsLeftAlone) {
   // push ebp; mov ebp, esp; push ebx; push esi; mov eax, 7; pop esi; pop ebx; pop ebp; ret
-  const std::uint8_t foreign[] = {0x55, 0x89, 0xE5, 0x53, 0x56, 0xB8, 0x07, 0x00,
-                                  0x00, 0x00, 0x5E, 0x5B, 0x5D, 0xC3};
+  const std::uint8_t foreign[] = {0x55, 0x89, 0xE5, 0x53, 0x56, 0xB8, 0x07,
+                                  0x00, 0x00, 0x00, 0x5E, 0x5B, 0x5D, 0xC3};
   void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(page, MAP_FAILED);
   std::memcpy(page, foreign, sizeof foreign);

@@ -13,7 +13,9 @@ namespace ui = winload::ui;
 
 // Dialog units of the resources in pixels, with the base units 6 x 13.
 winload::PixelRect pixels(int x, int y, int cx, int cy) {
-  const auto scale = [](int units, int base, int divisor) { return (units * base * 2 + divisor) / (2 * divisor); };
+  const auto scale = [](int units, int base, int divisor) {
+    return (units * base * 2 + divisor) / (2 * divisor);
+  };
   const int left = scale(x, 6, 4);
   const int top = scale(y, 13, 8);
   return {left, top, left + scale(cx, 6, 4), top + scale(cy, 13, 8)};
@@ -22,7 +24,9 @@ winload::PixelRect pixels(int x, int y, int cx, int cy) {
 class ConfigPage : public PluginTest {
  protected:
   std::uint32_t openPage(Effect effect) { return createConfigPage(effect, host); }
-  static winload::Window item(std::uint32_t page, int id) { return ui::inspect(ui::control(page, id)); }
+  static winload::Window item(std::uint32_t page, int id) {
+    return ui::inspect(ui::control(page, id));
+  }
   static std::string text(std::uint32_t page, int id) {
     return ui::control(page, id) == 0 ? "<absent>" : item(page, id).text;
   }
@@ -62,7 +66,8 @@ TEST_F(ConfigPage, BothPagesHaveTheControlsOfTheirResource) {
       EXPECT_EQ(window.className, control.className) << control.id;
       EXPECT_EQ(window.text, control.text) << control.id;
       EXPECT_EQ(window.rect, control.rect) << control.id;
-      EXPECT_EQ((window.style & winload::style::disabled) != 0, isPassive && control.disabledWhenPassive)
+      EXPECT_EQ((window.style & winload::style::disabled) != 0,
+                isPassive && control.disabledWhenPassive)
           << control.id;
     }
   }
@@ -78,7 +83,9 @@ TEST_F(ConfigPage, BothPagesHaveTheControlsOfTheirResource) {
 TEST_F(ConfigPage, ActivePageShowsTheSettings) {
   testing::writeBytes(iniPath(), "D:\\logs");
   const Effect effect = create();
-  setSwitches(effect, {.translation = 7, .logging = 0, .firstLevel = 1, .commentCodes = 0, .globalCode = "n=1"});
+  setSwitches(
+      effect,
+      {.translation = 7, .logging = 0, .firstLevel = 1, .commentCodes = 0, .globalCode = "n=1"});
   const std::uint32_t page = openPage(effect);
   ASSERT_NE(page, 0u);
   EXPECT_EQ(text(page, 1008), "D:\\logs");
@@ -103,7 +110,9 @@ TEST_F(ConfigPage, TypingAndClickingChangeTheSettingsAtOnce) {
     const bool before = ticked(page, id);
     ASSERT_TRUE(ui::click(ui::control(page, id)));
     const Record after = saved(effect);
-    const int now = id == 1000 ? after.translation : id == 1001 ? after.logging : after.commentCodes;
+    const int now = id == 1000   ? after.translation
+                    : id == 1001 ? after.logging
+                                 : after.commentCodes;
     EXPECT_EQ(now, before ? 0 : 1) << id;
   }
   ui::click(ui::control(page, 1003));
@@ -153,12 +162,14 @@ TEST_F(ConfigPage, SizeChangesPlaceTheEditBoxes) {
   ui::resize(page, 400, 300);
   const winload::Window logBox = item(page, 1008);
   const winload::Window codeBox = item(page, 1007);
-  EXPECT_EQ(logBox.rect, (winload::PixelRect{logBefore.left, logBefore.top, logBefore.left + 400 - 143,
-                                             logBefore.bottom}));
+  EXPECT_EQ(logBox.rect, (winload::PixelRect{logBefore.left, logBefore.top,
+                                             logBefore.left + 400 - 143, logBefore.bottom}));
   EXPECT_NE(logBox.style & winload::style::visible, 0u);
-  EXPECT_EQ(codeBox.rect, (winload::PixelRect{codeBefore.left, codeBefore.top, codeBefore.left + 400 - 9,
-                                              codeBefore.top + 300 - 145}));
-  EXPECT_EQ(codeBox.style & winload::style::visible, 0u) << "a box without the visible style stays hidden";
+  EXPECT_EQ(codeBox.rect,
+            (winload::PixelRect{codeBefore.left, codeBefore.top, codeBefore.left + 400 - 9,
+                                codeBefore.top + 300 - 145}));
+  EXPECT_EQ(codeBox.style & winload::style::visible, 0u)
+      << "a box without the visible style stays hidden";
 }
 
 TEST_F(ConfigPage, EveryPageActsForTheInstanceWhosePageCameLastUntilItIsDestroyed) {

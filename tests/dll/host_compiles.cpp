@@ -29,6 +29,7 @@ CheckedCall compileThroughHost(std::uint32_t context, const char* code) {
 
 extern "C" int mockCompileBody(std::uint32_t context, const char* code) {
   quorvane::dll_testing::seenCompiles().push_back(
-      {context, code, code == nullptr ? std::string("<null>") : std::string(code), winload::crt_heap::blockId(code)});
+      {context, code, code == nullptr ? std::string("<null>") : std::string(code),
+       winload::crt_heap::blockId(code)});
   return static_cast<int>(quorvane::dll_testing::resultFor(context));
 }

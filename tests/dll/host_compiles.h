@@ -24,7 +24,8 @@ std::uint32_t resultFor(std::uint32_t context);
 
 // The first eight bytes of the compile entry.
 std::vector<std::uint8_t> compileEntryBytes();
-inline const std::vector<std::uint8_t> hostEntryBytes = {0x83, 0xEC, 0x18, 0x53, 0x8B, 0x5C, 0x24, 0x20};
+inline const std::vector<std::uint8_t> hostEntryBytes = {0x83, 0xEC, 0x18, 0x53,
+                                                         0x8B, 0x5C, 0x24, 0x20};
 
 // The compile entry called as the host's code calls it, registers and stack
 // recorded around the call.

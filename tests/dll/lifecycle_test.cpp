@@ -62,7 +62,8 @@ TEST_F(Lifecycle, FirstInstanceIsActiveReadsTheIniAndInstallsTheHook) {
   const Effect second = create();
   EXPECT_FALSE(isActive(second));
   destroy(second);
-  EXPECT_EQ(fileBytes(iniPath()), "D:\\logs\r\n") << "a passive instance does not write the ini file";
+  EXPECT_EQ(fileBytes(iniPath()), "D:\\logs\r\n")
+      << "a passive instance does not write the ini file";
   destroy(first);
   EXPECT_EQ(fileBytes(iniPath()), "D:\\logs") << "the active one writes it, without a line end";
   EXPECT_FALSE(hookInstalled());
@@ -81,7 +82,8 @@ TEST_F(Lifecycle, ActiveRolePassesOnThroughRunEffect) {
   EXPECT_TRUE(isActive(second));
   runEffect(third);
   EXPECT_FALSE(isActive(third));
-  EXPECT_EQ(recordOf(saveSettings(second)).translation, 1) << "taking the role over sets nothing up";
+  EXPECT_EQ(recordOf(saveSettings(second)).translation, 1)
+      << "taking the role over sets nothing up";
 
   destroy(third);
   destroy(second);
@@ -121,7 +123,8 @@ TEST_F(Lifecycle, IniFileYieldsItsFirstWord) {
 // plug-in must still find its own folder.
 TEST_F(Lifecycle, IniFileBesideADllWhosePathIsLongerThanMaxPath) {
   unload();
-  const std::string folder = "C:\\Host\\" + std::string(120, 'a') + "\\" + std::string(120, 'b') + "\\Plugins";
+  const std::string folder =
+      "C:\\Host\\" + std::string(120, 'a') + "\\" + std::string(120, 'b') + "\\Plugins";
   std::filesystem::create_directories(hostPath(folder));
   dllWindowsPath = folder + "\\quorvane.ape";
   std::filesystem::copy_file(QUORVANE_PLUGIN_DLL, hostPath(dllWindowsPath));

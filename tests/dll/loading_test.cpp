@@ -21,7 +21,9 @@ namespace {
 
 using testing::fileBytes;
 
-std::uint32_t callsOf(const char* dll, const char* name) { return winload::findApi(dll, name)->calls; }
+std::uint32_t callsOf(const char* dll, const char* name) {
+  return winload::findApi(dll, name)->calls;
+}
 
 class Loading : public PluginTest {
  protected:
@@ -48,7 +50,8 @@ class Loading : public PluginTest {
 
   // The loader's reason for refusing these bytes, or "loaded".
   std::string refusal(const std::vector<char>& bytes) {
-    std::ofstream(hostPath("C:\\Host\\Plugins\\bad.ape"), std::ios::binary).write(bytes.data(), bytes.size());
+    std::ofstream(hostPath("C:\\Host\\Plugins\\bad.ape"), std::ios::binary)
+        .write(bytes.data(), bytes.size());
     try {
       winload::freeLibrary(winload::loadLibrary("C:\\Host\\Plugins\\bad.ape"));
       return "loaded";
@@ -85,7 +88,8 @@ TEST_F(Loading, LoadedAgainItStartsAfresh) {
   EXPECT_EQ(fresh.logging, 0);
   EXPECT_EQ(fresh.globalCode, "");
   const std::uint32_t secondPage = createConfigPage(again, winload::ui::createHostWindow());
-  EXPECT_EQ(winload::ui::inspect(winload::ui::control(secondPage, 1008)).text, "C:\\kept") << "read from the ini";
+  EXPECT_EQ(winload::ui::inspect(winload::ui::control(secondPage, 1008)).text, "C:\\kept")
+      << "read from the ini";
   winload::ui::destroy(secondPage);
   unload();
   load();
@@ -116,18 +120,23 @@ TEST_F(Loading, RefusesWhatIsNotAMovableI386Dll) {
     return copy;
   };
   const std::size_t characteristics = static_cast<std::size_t>(pe) + 4 + 18;
-  const std::uint16_t flags = static_cast<std::uint16_t>(static_cast<unsigned char>(good[characteristics]) |
-                                                         static_cast<unsigned char>(good[characteristics + 1]) << 8);
+  const std::uint16_t flags =
+      static_cast<std::uint16_t>(static_cast<unsigned char>(good[characteristics]) |
+                                 static_cast<unsigned char>(good[characteristics + 1]) << 8);
   const auto withFlags = [&](std::uint16_t value) {
-    return patched(characteristics, {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)});
+    return patched(characteristics,
+                   {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)});
   };
   const std::pair<std::vector<char>, std::string> cases[] = {
       {patched(0, {'X', 'Y'}), "not an MZ executable"},
       {patched(static_cast<std::size_t>(pe), {'N', 'E'}), "no PE signature"},
-      {patched(static_cast<std::size_t>(pe) + 4, {0x64, 0x86}), "machine 0x8664 is not i386 (0x14C)"},
-      {patched(static_cast<std::size_t>(pe) + 24, {0x0B, 0x02}), "optional header magic 0x20B is not PE32 (0x10B)"},
+      {patched(static_cast<std::size_t>(pe) + 4, {0x64, 0x86}),
+       "machine 0x8664 is not i386 (0x14C)"},
+      {patched(static_cast<std::size_t>(pe) + 24, {0x0B, 0x02}),
+       "optional header magic 0x20B is not PE32 (0x10B)"},
       {withFlags(flags & ~0x2000), "not a DLL (an executable program)"},
-      {withFlags(flags | 0x0001), "its base relocations are stripped, so it cannot be moved from its preferred base"},
+      {withFlags(flags | 0x0001),
+       "its base relocations are stripped, so it cannot be moved from its preferred base"},
       {std::vector<char>(good.begin(), good.begin() + 40), "too short for an MZ header"},
   };
   for (const auto& [bytes, reason] : cases) EXPECT_EQ(refusal(bytes), reason);
@@ -140,7 +149,8 @@ TEST_F(Loading, AnImportWithoutAnImplementationFailsTheLoadByName) {
   const auto found = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
   ASSERT_NE(found, bytes.end());
   *(found + 10) = 'W';
-  EXPECT_EQ(refusal(bytes), "bad.ape imports USER32.dll!MessageBoxW, which the loader does not implement");
+  EXPECT_EQ(refusal(bytes),
+            "bad.ape imports USER32.dll!MessageBoxW, which the loader does not implement");
 }
 
 TEST(LoadingWithoutTheDll, AMissingFileIsReported) {
@@ -149,7 +159,8 @@ TEST(LoadingWithoutTheDll, AMissingFileIsReported) {
     winload::loadLibrary("C:\\Host\\Plugins\\quorvane.ape");
     FAIL() << "loaded a file that does not exist";
   } catch (const winload::LoadError& error) {
-    EXPECT_NE(std::string(error.what()).find("cannot read C:\\Host\\Plugins\\quorvane.ape"), std::string::npos);
+    EXPECT_NE(std::string(error.what()).find("cannot read C:\\Host\\Plugins\\quorvane.ape"),
+              std::string::npos);
   }
 }
 

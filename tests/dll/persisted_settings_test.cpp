@@ -55,17 +55,24 @@ class PersistedSettings : public PluginTest {
 };
 
 TEST_F(PersistedSettings, SavesSwitchesLittleEndianThenTheGlobalCode) {
-  setSwitches(effect, {.translation = 0x01020304, .logging = 1, .firstLevel = 9, .commentCodes = -2,
+  setSwitches(effect, {.translation = 0x01020304,
+                       .logging = 1,
+                       .firstLevel = 9,
+                       .commentCodes = -2,
                        .globalCode = "x=1;"});
   EXPECT_EQ(saveSettings(effect),
-            (Bytes{4, 3, 2, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF} + "x=1;" + std::string(1, '\0')))
+            (Bytes{4, 3, 2, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF} + "x=1;" +
+             std::string(1, '\0')))
       << "21 bytes; a nonzero first-level switch is saved as 1";
   setSwitches(effect, {});
   EXPECT_EQ(saveSettings(effect).size(), 17u);
 }
 
 TEST_F(PersistedSettings, RoundTripGivesBackWhatWasSaved) {
-  setSwitches(effect, {.translation = 7, .logging = -1, .firstLevel = 1, .commentCodes = 0,
+  setSwitches(effect, {.translation = 7,
+                       .logging = -1,
+                       .firstLevel = 1,
+                       .commentCodes = 0,
                        .globalCode = "n=10;\r\nm=[1]"});
   const Bytes saved = saveSettings(effect);
   setSwitches(effect, {.globalCode = "other"});
@@ -95,7 +102,10 @@ TEST_F(PersistedSettings, ShortRecordsSetTheSwitchesTheyReach) {
       {"text without a zero", full + "abc", 19, 4, "abc"},
   };
   for (const Case& c : cases) {
-    setSwitches(effect, {.translation = 90, .logging = 91, .firstLevel = 0, .commentCodes = 93,
+    setSwitches(effect, {.translation = 90,
+                         .logging = 91,
+                         .firstLevel = 0,
+                         .commentCodes = 93,
                          .globalCode = "before"});
     loadFenced(c.record, c.length);
     const Record now = recordOf(saveSettings(effect));

@@ -17,7 +17,8 @@ namespace quorvane::dll_testing {
 namespace {
 
 void putLittleEndian(std::vector<unsigned char>& bytes, std::int32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(value) >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    bytes.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(value) >> (8 * i)));
 }
 
 std::int32_t littleEndianAt(const std::vector<unsigned char>& bytes, std::size_t at) {
@@ -42,7 +43,8 @@ std::vector<unsigned char> bytesOf(const Record& record) {
 Record recordOf(const std::vector<unsigned char>& bytes) {
   Record record;
   if (bytes.size() < 17 || bytes.back() != 0) {
-    ADD_FAILURE() << "a saved record is at least 17 bytes and ends with a zero, got " << bytes.size();
+    ADD_FAILURE() << "a saved record is at least 17 bytes and ends with a zero, got "
+                  << bytes.size();
     return record;
   }
   record.translation = littleEndianAt(bytes, 0);
@@ -84,8 +86,9 @@ void PluginTest::load(std::uint32_t base) {
   ASSERT_NE(setExtInfo, 0u);
   std::uint32_t name = 0;
   factory = 0;
-  retrFuncResult = winload::callCdecl("_AVS_APE_RetrFunc", retrFunc,
-                                      {module, winload::addressOf(&name), winload::addressOf(&factory)});
+  retrFuncResult =
+      winload::callCdecl("_AVS_APE_RetrFunc", retrFunc,
+                         {module, winload::addressOf(&name), winload::addressOf(&factory)});
   listedName = name == 0 ? std::string() : winload::pointerAt<const char>(name);
   winload::callCdecl("_AVS_APE_SetExtInfo", setExtInfo, {0, winload::addressOf(hostRecord)});
 }
@@ -114,28 +117,31 @@ std::uint32_t PluginTest::slot(Effect effect, int index) {
 }
 
 std::int32_t PluginTest::runEffect(Effect effect) {
-  return static_cast<std::int32_t>(
-      winload::callThiscall("slot 1 (runEffect)", slot(effect, 1), effect, {11, 22, 33, 44, 55, 66}));
+  return static_cast<std::int32_t>(winload::callThiscall("slot 1 (runEffect)", slot(effect, 1),
+                                                         effect, {11, 22, 33, 44, 55, 66}));
 }
 
 std::uint32_t PluginTest::createConfigPage(Effect effect, std::uint32_t parent) {
-  return winload::callThiscall("slot 2 (createConfigPage)", slot(effect, 2), effect, {module, parent});
+  return winload::callThiscall("slot 2 (createConfigPage)", slot(effect, 2), effect,
+                               {module, parent});
 }
 
 std::string PluginTest::description(Effect effect) {
-  const std::uint32_t text = winload::callThiscall("slot 3 (getDescription)", slot(effect, 3), effect, {});
+  const std::uint32_t text =
+      winload::callThiscall("slot 3 (getDescription)", slot(effect, 3), effect, {});
   return text == 0 ? std::string("<null>") : winload::pointerAt<const char>(text);
 }
 
 void PluginTest::loadSettings(Effect effect, std::vector<unsigned char> bytes) {
-  winload::callThiscall("slot 4 (loadSettings)", slot(effect, 4), effect,
-                        {winload::addressOf(bytes.data()), static_cast<std::uint32_t>(bytes.size())});
+  winload::callThiscall(
+      "slot 4 (loadSettings)", slot(effect, 4), effect,
+      {winload::addressOf(bytes.data()), static_cast<std::uint32_t>(bytes.size())});
 }
 
 std::vector<unsigned char> PluginTest::saveSettings(Effect effect) {
   std::vector<unsigned char> buffer(65536, 0xEE);
-  const std::uint32_t length =
-      winload::callThiscall("slot 5 (saveSettings)", slot(effect, 5), effect, {winload::addressOf(buffer.data())});
+  const std::uint32_t length = winload::callThiscall("slot 5 (saveSettings)", slot(effect, 5),
+                                                     effect, {winload::addressOf(buffer.data())});
   buffer.resize(std::min<std::size_t>(length, buffer.size()));
   return buffer;
 }

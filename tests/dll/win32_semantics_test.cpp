@@ -58,9 +58,14 @@ class Win32Semantics : public ::testing::Test {
 };
 
 TEST_F(Win32Semantics, StreamsTranslateLineEndsInTextModeOnly) {
-  writeBytes(drive.path() + "/Data/in.txt", "x\r\ny\rz\r\n\x1a" "after");
-  EXPECT_EQ(readThrough("C:\\Data\\in.txt", "r"), "x\ny\rz\n") << "CR LF to LF; Ctrl-Z ends the file";
-  EXPECT_EQ(readThrough("C:\\Data\\in.txt", "rb"), "x\r\ny\rz\r\n\x1a" "after");
+  writeBytes(drive.path() + "/Data/in.txt",
+             "x\r\ny\rz\r\n\x1a"
+             "after");
+  EXPECT_EQ(readThrough("C:\\Data\\in.txt", "r"), "x\ny\rz\n")
+      << "CR LF to LF; Ctrl-Z ends the file";
+  EXPECT_EQ(readThrough("C:\\Data\\in.txt", "rb"),
+            "x\r\ny\rz\r\n\x1a"
+            "after");
 
   for (const auto& [mode, expected] : {std::pair{"w", "a\r\nb"}, std::pair{"wb", "a\nb"}}) {
     const std::uint32_t file = msvcrt("fopen", {text("C:/Data/out.txt"), text(mode)});
@@ -72,8 +77,10 @@ TEST_F(Win32Semantics, StreamsTranslateLineEndsInTextModeOnly) {
 }
 
 TEST_F(Win32Semantics, FopenRefusesFoldersMissingFilesAndBadModes) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"C:\\Data", "rb"}, {"C:\\Data\\missing.txt", "r"}, {"D:\\elsewhere.txt", "w"}, {"C:\\Data\\x", "q"}};
+  const std::pair<const char*, const char*> cases[] = {{"C:\\Data", "rb"},
+                                                       {"C:\\Data\\missing.txt", "r"},
+                                                       {"D:\\elsewhere.txt", "w"},
+                                                       {"C:\\Data\\x", "q"}};
   for (const auto& [path, mode] : cases) {
     EXPECT_EQ(msvcrt("fopen", {text(path), text(mode)}), 0u) << path << " " << mode;
   }
@@ -142,7 +149,8 @@ TEST_F(Win32Semantics, VirtualProtectAndVirtualQuerySeeTheRealPages) {
   EXPECT_EQ(info[5], 0x40u) << "both pages the eight bytes touch";
   EXPECT_EQ(info[3], 0x2000u);
 
-  EXPECT_EQ(kernel32("VirtualProtect", {base, 8, 0x40, 0}), 0u) << "no place for the old protection";
+  EXPECT_EQ(kernel32("VirtualProtect", {base, 8, 0x40, 0}), 0u)
+      << "no place for the old protection";
   EXPECT_EQ(kernel32("VirtualProtect", {base, 8, 0x1234, winload::addressOf(&old)}), 0u);
   EXPECT_EQ(winload::lastError(), winload::error::invalidParameter);
   munmap(fenced, 0x5000);
