@@ -4,28 +4,44 @@
 // in memory or in a temporary directory.
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace quorvane {
 
+// What a source found for a name.
+struct IncludeLookup {
+  enum class Status {
+    Found,       // `bytes` holds the file
+    Missing,     // no such file
+    NotAFile,    // a directory, device, pipe or socket: never read
+    TooLarge,    // larger than the bound on included files
+    Refused,     // the name resolves outside the source's directory
+    Unreadable,  // it exists but could not be read
+  };
+  Status status = Status::Missing;
+  std::string bytes;
+  // Where the source looked, for messages: a path, or empty.
+  std::string location;
+};
+
 class IncludeSource {
  public:
   virtual ~IncludeSource() = default;
 
-  // The file's bytes exactly as stored, or nothing when there is no such
-  // file or it cannot be read. `name` has passed isSafeIncludeName: it is
-  // relative and stays below the source's directory; "\" and "/" both
-  // separate directories. An exception ends the translation with its
-  // failure text.
-  virtual std::optional<std::string> read(std::string_view name) = 0;
+  // The file's bytes exactly as stored. `name` has passed isSafeIncludeName:
+  // it is relative and has no ".." component; "\" and "/" both separate
+  // directories. A source reads only regular files, never blocks, and reads
+  // at most `maxBytes` + 1 bytes of a file: a larger one is TooLarge. An
+  // exception ends the translation with its failure text.
+  virtual IncludeLookup read(std::string_view name, std::size_t maxBytes) = 0;
 };
 
 // A source that has no files at all.
 class NoIncludes final : public IncludeSource {
  public:
-  std::optional<std::string> read(std::string_view) override { return std::nullopt; }
+  IncludeLookup read(std::string_view, std::size_t) override { return {}; }
 };
 
 }  // namespace quorvane

@@ -4,6 +4,15 @@
 
 namespace quorvane::markers {
 
+std::size_t maskedSize(std::string_view text) {
+  std::size_t size = text.size();
+  for (char c : text) {
+    if (c == '=') size += maskedEquals.size() - 1;
+    if (c == ';') size += maskedSemicolon.size() - 1;
+  }
+  return size;
+}
+
 void appendMasked(std::string& out, std::string_view text) {
   // The four masking passes insert nothing that a later pass looks for, so
   // one pass over the bytes gives the same text.

@@ -35,6 +35,9 @@ inline constexpr std::string_view maskedSemicolon = "dummysemicolondummy";
 // also one the code held of its own, becomes "/" when the scan is over.
 inline constexpr std::string_view keptSlash = "fgsfoihjoadas";
 
+// The length `text` has once masked.
+std::size_t maskedSize(std::string_view text);
+
 // Appends `text` masked: "=" -> maskedEquals, ";" -> maskedSemicolon,
 // "(" -> "[", ")" -> "]".
 void appendMasked(std::string& out, std::string_view text);

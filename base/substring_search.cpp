@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "base/bounds.h"
 #include "base/text_utils.h"
 
 namespace quorvane {
@@ -69,7 +68,7 @@ std::size_t SubstringSearch::find(std::string_view text, std::size_t from) const
 }
 
 bool replaceOccurrences(std::string& text, const SubstringSearch& search, std::string_view to,
-                        std::size_t sizeLimit, std::string& spare) {
+                        WorkBudget& budget, std::string& spare) {
   std::size_t hit = search.findIn(text, 0);
   if (hit == notFound) return false;
 
@@ -77,14 +76,19 @@ bool replaceOccurrences(std::string& text, const SubstringSearch& search, std::s
   out.clear();
   out.reserve(text.size());
   std::size_t copiedUpTo = 0;
+  const auto append = [&](std::string_view piece) {
+    budget.checkGrowth(out.size(), piece.size());
+    out.append(piece);
+  };
+  const std::string_view whole = text;
   while (hit != notFound) {
-    out.append(text, copiedUpTo, hit - copiedUpTo);
-    out.append(to);
-    if (out.size() > sizeLimit) throw BoundExceeded("replacement result too large");
+    budget.chargeItem();
+    append(whole.substr(copiedUpTo, hit - copiedUpTo));
+    append(to);
     copiedUpTo = hit + search.size();
     hit = search.findIn(text, copiedUpTo);
   }
-  out.append(text, copiedUpTo, notFound);
+  append(whole.substr(copiedUpTo));
   text.swap(out);
   return true;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/work_budget.h"
+
 namespace quorvane {
 
 // Whether A-Z and a-z count as the same byte, in the needle and the text.
@@ -40,15 +42,16 @@ class SubstringSearch {
 };
 
 // Replaces by `to` each occurrence that `search` finds in `text`, left to
-// right and without overlap; inserted text is never searched. Throws
-// BoundExceeded rather than build a text longer than `sizeLimit`.
-// True when anything was replaced.
+// right and without overlap; inserted text is never searched. Charges the
+// budget for every occurrence and throws BoundExceeded before it would
+// build a text larger than the budget allows. True when anything was
+// replaced.
 //
 // The result is built in `spare` and swapped with `text`, so `spare` ends up
 // holding anything; a caller that rewrites one text many times passes the
 // same spare each time, and after the first few rewrites no new memory is
 // needed for any of them.
 bool replaceOccurrences(std::string& text, const SubstringSearch& search, std::string_view to,
-                        std::size_t sizeLimit, std::string& spare);
+                        WorkBudget& budget, std::string& spare);
 
 }  // namespace quorvane

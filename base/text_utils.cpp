@@ -1,13 +1,21 @@
 #include "base/text_utils.h"
 
+#include <limits>
+
 #include "base/substring_search.h"
 
 namespace quorvane {
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   if (from.empty()) return;
+  // Within no bounds: the callers are the finishing passes, which never
+  // lengthen the text, and tests.
+  TranslationBounds unbounded;
+  unbounded.textSize = std::string().max_size();
+  unbounded.scanBytes = std::numeric_limits<std::size_t>::max();
+  WorkBudget budget(unbounded);
   std::string spare;
-  replaceOccurrences(text, SubstringSearch(from), to, std::string::npos, spare);
+  replaceOccurrences(text, SubstringSearch(from), to, budget, spare);
 }
 
 void split(std::vector<std::string>& list, std::string_view text, std::string_view delimiter,

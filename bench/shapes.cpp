@@ -118,4 +118,101 @@ const std::vector<AdversarialShape>& adversarialShapes() {
   return list;
 }
 
+IncludeLookup MemoryIncludes::read(std::string_view name, std::size_t maxBytes) {
+  IncludeLookup lookup;
+  lookup.location = std::string(name);
+  const auto found = files_.find(std::string(name));
+  if (found == files_.end()) return lookup;
+  lookup.status = found->second.size() > maxBytes ? IncludeLookup::Status::TooLarge
+                                                  : IncludeLookup::Status::Found;
+  if (lookup.status == IncludeLookup::Status::Found) lookup.bytes = found->second;
+  return lookup;
+}
+
+namespace {
+
+std::string defines(std::string_view line, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out.append("#define ").append(line).append("\r\n");
+  return out;
+}
+
+}  // namespace
+
+HostileShape plusDoubling() {
+  return {"plus_doubling", "//$nimbrell_mode=plus\r\n" + defines("a a;a", 22) +
+                               "x=" + repeated("(", exactNestingDepth) + "a" +
+                               repeated(")", exactNestingDepth)};
+}
+
+HostileShape semicolonsInOneGroup(bool closed) {
+  return {closed ? "semicolons_in_a_group" : "semicolons_in_an_unclosed_group",
+          defines("b bb", 24) + defines("b ;;;", 1) + (closed ? "x=f(b)" : "x=(b")};
+}
+
+HostileShape rulesRereadingAText() {
+  return {"rules_rereading_a_text", defines("a aa", 25) + defines("a a", 200) + "x=a"};
+}
+
+HostileShape chainAroundStatements() {
+  return {"chain_around_statements",
+          repeated("a=", 128) + repeated("(", 128) + repeated("x;", 32768) + repeated(")", 128)};
+}
+
+HostileShape chainAroundASelfIncludingFile() {
+  return {
+      "chain_around_a_self_including_file",
+      repeated("a=", 128) + repeated("(", 128) + "\r\n#include big.txt\r\n" + repeated(")", 128),
+      {{"big.txt", repeated("x;", 32768) + "\n#include big.txt"}}};
+}
+
+HostileShape manyActingRules() {
+  std::string code;
+  constexpr int rules = 4000;
+  for (int i = 0; i < rules; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "#define k%05d q\r\n", i);
+    code.append(line);
+  }
+  code.append("x=");
+  for (int i = 0; i < rules; ++i) {
+    char use[16];
+    std::snprintf(use, sizeof use, "k%05d+", i);
+    code.append(use).append(256, ' ');
+  }
+  return {"many_acting_rules", code + "0"};
+}
+
+const std::vector<HostileShape>& hostileShapes() {
+  static const std::vector<HostileShape> list = {
+      plusDoubling(),        semicolonsInOneGroup(false), semicolonsInOneGroup(true),
+      rulesRereadingAText(), chainAroundStatements(),     chainAroundASelfIncludingFile(),
+      manyActingRules(),
+  };
+  return list;
+}
+
+std::string chainAroundText(int links, int depth, std::size_t bytes) {
+  return repeated("a=", static_cast<std::size_t>(links)) +
+         repeated("(", static_cast<std::size_t>(depth)) + std::string(bytes, 'x') +
+         repeated(")", static_cast<std::size_t>(depth));
+}
+
+std::string macroWithManyParameters(int parameters) {
+  std::string head = "#define f(";
+  std::string body;
+  std::string call = "y=f(";
+  for (int i = 0; i < parameters; ++i) {
+    if (i > 0) {
+      head.push_back(',');
+      body.push_back(' ');
+      call.push_back(',');
+    }
+    head.append("a+").append(std::to_string(i));
+    body.append("a+").append(std::to_string(i));
+    call.append(std::to_string(i));
+  }
+  return head + ") " + body + "\r\n" + call + ")";
+}
+
 }  // namespace quorvane::shapes

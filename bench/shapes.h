@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/include_source.h"
 
 namespace quorvane::shapes {
 
@@ -47,5 +50,49 @@ std::string thousandRules(std::size_t bytes);
 std::string nestingAtTheLimit(std::size_t bytes);
 
 const std::vector<AdversarialShape>& adversarialShapes();
+
+// #include from files held in memory.
+class MemoryIncludes final : public IncludeSource {
+ public:
+  explicit MemoryIncludes(std::map<std::string, std::string> files = {})
+      : files_(std::move(files)) {}
+  IncludeLookup read(std::string_view name, std::size_t maxBytes) override;
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+// Short code that asks for far more work or memory than any translation may
+// take: each must end with the failure text within the bounds, quickly. A
+// shape with files includes them from a MemoryIncludes.
+struct HostileShape {
+  std::string_view name;
+  std::string code;
+  std::map<std::string, std::string> files = {};
+};
+
+// Plus form, 22 rules that each double the statements, 256 "(" around them:
+// ~260 bytes of output per statement.
+HostileShape plusDoubling();
+// Rules that grow the text to 48 MiB of ";" inside one "(", unclosed (so
+// the block becomes one marker) or closed (millions of statements).
+HostileShape semicolonsInOneGroup(bool closed);
+// 25 rules that double a text of "a", then 200 that rewrite it unchanged.
+HostileShape rulesRereadingAText();
+// 128 chained "=" around 128 "(" holding 64 KB of statements.
+HostileShape chainAroundStatements();
+// The same around a 64 KB file that includes itself.
+HostileShape chainAroundASelfIncludingFile();
+// 4,000 rules, each acting on a 1 MB text.
+HostileShape manyActingRules();
+
+const std::vector<HostileShape>& hostileShapes();
+
+// Shapes that were slow for their algorithm, not for their result; they
+// translate, in time linear in their size.
+// `links` chained "=" around `depth` "(" holding `bytes` of text.
+std::string chainAroundText(int links, int depth, std::size_t bytes);
+// A function-like macro with `parameters` parameters like "a+0", called once.
+std::string macroWithManyParameters(int parameters);
 
 }  // namespace quorvane::shapes

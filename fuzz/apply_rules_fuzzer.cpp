@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/bounds.h"
+#include "base/work_budget.h"
 #include "fuzz/fuzz_check.h"
 #include "rules/rule_application.h"
 #include "rules/rule_table.h"
@@ -42,12 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::size_t ruleCount = rules.size();
 
-  const TranslationBounds bounds;
+  // An eighth of the usual bounds, as in the translate_code target.
+  TranslationBounds bounds;
+  bounds.textSize /= 8;
+  bounds.scanBytes /= 8;
+  WorkBudget budget(bounds);
   try {
-    applyRules(text, rules, bounds);
-    QUORVANE_FUZZ_CHECK(text.size() <= bounds.textSize);
+    applyRules(text, rules, budget);
+    QUORVANE_FUZZ_CHECK(text.size() <= budget.bounds().textSize);
   } catch (const BoundExceeded&) {
-    // The rewrite would have passed the size bound; the pipeline reports that.
+    // The rewrite would have passed a bound; the pipeline reports that.
   }
   QUORVANE_FUZZ_CHECK(rules.size() == ruleCount);
   return 0;

@@ -1,6 +1,7 @@
 // translateCode on any bytes. The first byte chooses the starting mode (its
 // two low bits) and "Translate first level" (bit 2); the rest is the code.
-// #include reads from a small fixture directory.
+// #include reads from a small fixture directory. The bounds are an eighth
+// of the usual ones: the same code paths, each input ended sooner.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.mode = mode;
   request.transFirst = transFirst;
   request.includes = &includes;
+  request.bounds.textSize /= 8;
+  request.bounds.scanBytes /= 8;
   const TranslationResult translated = translateCode(request);
+  QUORVANE_FUZZ_CHECK(translated.bytesRead <= request.bounds.scanBytes);
   const std::string& result = translated.text;
 
   if (!translated.completed) {

@@ -4,12 +4,10 @@
 
 namespace quorvane {
 
-std::optional<std::string> LibraryIncludeSource::read(std::string_view name) {
+IncludeLookup LibraryIncludeSource::read(std::string_view name, std::size_t maxBytes) {
   std::string path = directory_;
   path.append("\\").append(name);
-  std::string bytes;
-  if (!platform::readFile(path, bytes)) return std::nullopt;
-  return bytes;
+  return platform::readIncludeFile(path, maxBytes);
 }
 
 }  // namespace quorvane

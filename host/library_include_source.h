@@ -13,7 +13,7 @@ class LibraryIncludeSource final : public IncludeSource {
   // `directory` without a trailing "\".
   explicit LibraryIncludeSource(std::string directory) : directory_(std::move(directory)) {}
 
-  std::optional<std::string> read(std::string_view name) override;
+  IncludeLookup read(std::string_view name, std::size_t maxBytes) override;
 
  private:
   std::string directory_;

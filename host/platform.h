@@ -12,12 +12,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/include_source.h"
 #include "host/handles.h"
 
 namespace quorvane::platform {
 
 // The whole file, byte for byte, or false when it cannot be opened.
 bool readFile(const std::string& path, std::string& bytes);
+
+// A file that #include names. Only a regular file on disk is opened at all,
+// so nothing blocks and no device is touched; a file larger than maxBytes is
+// TooLarge and not read. `location` is the path.
+IncludeLookup readIncludeFile(const std::string& path, std::size_t maxBytes);
 
 // Creates or empties the file and writes the bytes; false when it cannot be
 // opened for writing.

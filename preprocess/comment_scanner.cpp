@@ -30,7 +30,7 @@ void scanComments(std::string& text, Preprocessing& preprocessing) {
   PendingText pending(std::move(text));
   std::string lineText;
 
-  while (pending.copyUntilEither(out, '/', '#')) {
+  while (pending.copyUntilEither(out, '/', '#', preprocessing.budget)) {
     const char found = pending.peek();
     pending.skip();
     if (found == '#') {

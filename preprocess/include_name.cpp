@@ -11,7 +11,10 @@ namespace {
 bool isSeparator(char byte) { return byte == '\\' || byte == '/'; }
 
 // Windows opens these devices whatever folder precedes the name, and with
-// any extension: "nul.txt" or "sub\\COM1" is the device, not a file.
+// any extension: "nul.txt" or "sub\\COM1" is the device, not a file. The
+// serial and parallel ports are numbered 1 to 9 and also by the
+// superscript digits one, two and three, bytes B9, B2 and B3 in the
+// Windows code page.
 bool namesADevice(std::string_view component) {
   std::string base(component.substr(0, component.find('.')));
   toLowerAscii(base);
@@ -20,8 +23,11 @@ bool namesADevice(std::string_view component) {
   for (std::string_view device : devices) {
     if (base == device) return true;
   }
+  const auto isPortNumber = [](char byte) {
+    return (byte >= '1' && byte <= '9') || byte == '\xB9' || byte == '\xB2' || byte == '\xB3';
+  };
   return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) &&
-         base[3] >= '1' && base[3] <= '9';
+         isPortNumber(base[3]);
 }
 
 }  // namespace

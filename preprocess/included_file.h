@@ -10,9 +10,10 @@
 namespace quorvane {
 
 // The contents of the file `name`, read as text (CR LF becomes LF, Ctrl-Z
-// ends it). Nothing when the name is not a safe one, the translation may
-// include no more files, or the source has no such file; each file read
-// counts against the translation's bound.
+// or a zero byte ends it). Nothing when the name is not a safe one, the
+// translation may include no more files, or the source has no such file,
+// or none it may read; each file read counts against the translation's
+// bounds.
 std::optional<std::string> readIncludedFile(std::string_view name, Preprocessing& preprocessing);
 
 }  // namespace quorvane

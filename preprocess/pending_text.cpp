@@ -19,12 +19,14 @@ char PendingText::peek() { return segments_.back().text[segments_.back().read]; 
 
 void PendingText::skip() { ++segments_.back().read; }
 
-bool PendingText::copyUntilEither(std::string& out, char first, char second) {
+bool PendingText::copyUntilEither(std::string& out, char first, char second,
+                                  const WorkBudget& budget) {
   while (!atEnd()) {
     Segment& top = segments_.back();
     const std::string_view unread = top.unread();
     std::size_t stop = 0;
     while (stop < unread.size() && unread[stop] != first && unread[stop] != second) ++stop;
+    budget.checkGrowth(out.size(), stop);
     out.append(unread.substr(0, stop));
     top.read += stop;
     if (stop < unread.size()) return true;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/work_budget.h"
+
 namespace quorvane {
 
 class PendingText {
@@ -28,8 +30,9 @@ class PendingText {
   void skip();
 
   // Appends to `out` every byte before the next `first` or `second` and stops
-  // in front of it. False when the text ended first.
-  bool copyUntilEither(std::string& out, char first, char second);
+  // in front of it. False when the text ended first. Throws BoundExceeded
+  // before `out` would grow past the budget's text size.
+  bool copyUntilEither(std::string& out, char first, char second, const WorkBudget& budget);
 
   // Reads up to and including the next occurrence of the two-byte `end`, or
   // to the end of the text. The bytes before `end` are appended to

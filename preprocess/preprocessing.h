@@ -5,6 +5,7 @@
 
 #include "base/include_source.h"
 #include "base/translation_options.h"
+#include "base/work_budget.h"
 #include "rules/rule_table.h"
 
 namespace quorvane {
@@ -14,6 +15,7 @@ struct Preprocessing {
   RuleTable& rules;             // #define lines and replacement codes add to it
   IncludeSource& includes;      // where #include finds its files
   int includesLeft;             // files this translation may still include
+  WorkBudget& budget;           // what the translation may still build and read
 };
 
 }  // namespace quorvane

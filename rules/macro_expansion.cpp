@@ -31,23 +31,29 @@ std::vector<std::string_view> splitArguments(std::string_view arguments) {
   return list;
 }
 
+// Appends `piece` once the budget allows the text to grow by it.
+void appendChecked(std::string& out, std::string_view piece, const WorkBudget& budget) {
+  budget.checkGrowth(out.size(), piece.size());
+  out.append(piece);
+}
+
 void appendExpansion(std::string& out, const MacroTemplate& macro,
-                     const std::vector<std::string_view>& arguments,
-                     const TranslationBounds& bounds) {
+                     const std::vector<std::string_view>& arguments, const WorkBudget& budget) {
   for (const MacroPiece& piece : macro.pieces) {
-    out.append(piece.literal).append(arguments[piece.parameter]);
-    ensureWithinTextSize(out.size(), bounds);
+    appendChecked(out, piece.literal, budget);
+    appendChecked(out, arguments[piece.parameter], budget);
   }
-  out.append(macro.tail);
-  ensureWithinTextSize(out.size(), bounds);
+  appendChecked(out, macro.tail, budget);
 }
 
 }  // namespace
 
 bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body,
-                      const TranslationBounds& bounds, std::string& spare) {
-  const MacroTemplate macro = buildMacroTemplate(head, body);
-  const SubstringSearch callStart(macro.name + "(");
+                      WorkBudget& budget, std::string& spare) {
+  // The search reads the whole text once; only the calls' arguments are
+  // read a second time.
+  budget.chargeScan(text.size());
+  const SubstringSearch callStart(std::string(macroName(head)) + "(");
 
   // Invariant: everything before `rest` has been copied or expanded into
   // `out` and is never looked at again.
@@ -55,12 +61,14 @@ bool expandMacroCalls(std::string& text, std::string_view head, std::string_view
   std::size_t rest = 0;
   std::size_t call = callStart.findIn(whole, rest);
   if (call == notFound) return false;
+  // Only a macro that is called is taken apart.
+  const MacroTemplate macro = buildMacroTemplate(head, body, budget);
   std::string& out = spare;
   out.clear();
   bool expanded = false;
 
   while (call != notFound) {
-    out.append(whole.substr(rest, call - rest));
+    appendChecked(out, whole.substr(rest, call - rest), budget);
     const std::string_view fromCall = whole.substr(call);
     const std::size_t close = findClosingParen(fromCall);
     if (close == notFound) {
@@ -68,17 +76,19 @@ bool expandMacroCalls(std::string& text, std::string_view head, std::string_view
       break;
     }
     const std::size_t argumentsStart = macro.name.size() + 1;
+    budget.chargeItem();
+    budget.chargeScan(close - argumentsStart);
     const auto arguments = splitArguments(fromCall.substr(argumentsStart, close - argumentsStart));
     if (arguments.size() == macro.parameters.size()) {
-      appendExpansion(out, macro, arguments, bounds);
+      appendExpansion(out, macro, arguments, budget);
       expanded = true;
     } else {
-      out.append(fromCall.substr(0, close + 1));
+      appendChecked(out, fromCall.substr(0, close + 1), budget);
     }
     rest = call + close + 1;
     call = callStart.findIn(whole, rest);
   }
-  out.append(whole.substr(rest));
+  appendChecked(out, whole.substr(rest), budget);
   text.swap(out);
   return expanded;
 }

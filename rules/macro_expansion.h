@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/bounds.h"
+#include "base/work_budget.h"
 
 namespace quorvane {
 
@@ -12,10 +12,11 @@ namespace quorvane {
 // rule's source) and body `body` in `text`, left to right. A call whose
 // argument count differs from the parameter count stays as it is; a call
 // that never closes ends the expansion, leaving the rest of the text as it
-// was. Expanded text is never searched again. Throws BoundExceeded rather
-// than build a text larger than the bounds allow. True when at least one call
-// was expanded. The result is built in `spare` (see replaceOccurrences).
+// was. Expanded text is never searched again. Charges the budget for every
+// byte it reads and throws BoundExceeded rather than read more or build a
+// larger text than it allows. True when at least one call was expanded. The
+// result is built in `spare` (see replaceOccurrences).
 bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body,
-                      const TranslationBounds& bounds, std::string& spare);
+                      WorkBudget& budget, std::string& spare);
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 #include "rules/macro_template.h"
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <unordered_map>
@@ -39,14 +40,14 @@ std::size_t identifierEnd(std::string_view text, std::size_t start) {
 // numbered parameter written there and followed by a non-identifier byte.
 //
 // A parameter made only of identifier bytes can match only the whole
-// identifier, so those are looked up by that identifier. A parameter with
-// other bytes (possible with a head like "f(a+b)") must begin with the whole
-// identifier and go on with a non-identifier byte; those are grouped by that
-// leading identifier and compared one by one. Each body position thus costs
-// one lookup instead of a comparison with every parameter.
+// identifier, so those are looked up by that identifier in a hash map. The
+// others (possible with a head like "f(a+b)") sit in one trie, walked along
+// the body from the place; a match ends at a node that ends a parameter and
+// is followed by a non-identifier byte. Each place thus costs one lookup and
+// one walk, not a comparison with every parameter.
 class ParameterMatcher {
  public:
-  explicit ParameterMatcher(const std::vector<std::string>& parameters) {
+  explicit ParameterMatcher(const std::vector<std::string>& parameters) : nodes_(1) {
     for (std::size_t number = 0; number < parameters.size(); ++number) {
       std::string_view parameter = parameters[number];
       const std::size_t leadEnd = identifierEnd(parameter, 0);
@@ -54,45 +55,76 @@ class ParameterMatcher {
       if (leadEnd == parameter.size()) {
         whole_.try_emplace(std::string(parameter), number);
       } else {
-        partial_[std::string(parameter.substr(0, leadEnd))].push_back({number, parameter});
+        addToTrie(parameter, number);
       }
     }
   }
 
-  // The parameter's number and length, or noParameter.
-  std::pair<std::size_t, std::size_t> match(std::string_view body, std::size_t start) const {
+  struct Match {
+    std::size_t number = noParameter;
+    std::size_t length = 0;
+  };
+
+  Match match(std::string_view body, std::size_t start, WorkBudget& budget) const {
     const std::size_t end = identifierEnd(body, start);
-    const std::string_view identifier = body.substr(start, end - start);
-    std::pair<std::size_t, std::size_t> best{noParameter, 0};
-    if (auto it = whole_.find(identifier); it != whole_.end()) {
-      best = {it->second, identifier.size()};
+    Match best;
+    if (auto it = whole_.find(body.substr(start, end - start)); it != whole_.end()) {
+      best = {it->second, end - start};
     }
-    if (auto it = partial_.find(identifier); it != partial_.end()) {
-      for (const Candidate& candidate : it->second) {
-        if (candidate.number >= best.first) break;  // numbers ascend
-        const std::size_t after = start + candidate.text.size();
-        if (body.substr(start, candidate.text.size()) == candidate.text &&
-            (after == body.size() || !isIdentifierByte(body[after]))) {
-          best = {candidate.number, candidate.text.size()};
-          break;
-        }
+    std::size_t position = start;
+    for (Node node = root; position < body.size(); ++position) {
+      node = child(node, body[position]);
+      if (node == none) break;
+      const std::size_t number = nodes_[node].parameter;
+      const std::size_t after = position + 1;
+      if (number < best.number && (after == body.size() || !isIdentifierByte(body[after]))) {
+        best = {number, after - start};
       }
     }
+    budget.chargeScan(position - start);
     return best;
   }
 
  private:
-  struct Candidate {
-    std::size_t number;
-    std::string_view text;
+  using Node = std::int32_t;
+  static constexpr Node none = -1;
+  static constexpr Node root = 0;
+
+  struct TrieNode {
+    std::size_t parameter = noParameter;  // the lowest number ending here
   };
+
+  static std::uint64_t edgeKey(Node node, char byte) {
+    return (static_cast<std::uint64_t>(node) << 8) | static_cast<unsigned char>(byte);
+  }
+  Node child(Node node, char byte) const {
+    const auto it = edges_.find(edgeKey(node, byte));
+    return it == edges_.end() ? none : it->second;
+  }
+
+  void addToTrie(std::string_view parameter, std::size_t number) {
+    Node node = root;
+    for (char byte : parameter) {
+      Node next = child(node, byte);
+      if (next == none) {
+        next = static_cast<Node>(nodes_.size());
+        nodes_.emplace_back();
+        edges_.emplace(edgeKey(node, byte), next);
+      }
+      node = next;
+    }
+    // Numbers come in ascending order, so the first to end here is the lowest.
+    if (nodes_[node].parameter == noParameter) nodes_[node].parameter = number;
+  }
+
   TextMap<std::size_t> whole_;
-  TextMap<std::vector<Candidate>> partial_;
+  std::vector<TrieNode> nodes_;
+  std::unordered_map<std::uint64_t, Node> edges_;
 };
 
 void parseHead(std::string_view head, MacroTemplate& macro) {
   const std::size_t open = head.find('(');
-  macro.name = std::string(head.substr(0, open));
+  macro.name = std::string(macroName(head));
   // The list runs to the byte before the last one: that byte, normally the
   // closing ")", is dropped whatever it is.
   const std::size_t listStart = open == notFound ? 0 : open + 1;
@@ -121,7 +153,10 @@ std::string cutLiteral(std::string_view bodyPart, bool afterAnotherUse) {
 
 }  // namespace
 
-MacroTemplate buildMacroTemplate(std::string_view head, std::string_view body) {
+std::string_view macroName(std::string_view head) { return head.substr(0, head.find('(')); }
+
+MacroTemplate buildMacroTemplate(std::string_view head, std::string_view body, WorkBudget& budget) {
+  budget.chargeScan(head.size() + body.size());
   MacroTemplate macro;
   parseHead(head, macro);
   const ParameterMatcher matcher(macro.parameters);
@@ -135,7 +170,7 @@ MacroTemplate buildMacroTemplate(std::string_view head, std::string_view body) {
       ++position;
       continue;
     }
-    const auto [number, length] = matcher.match(body, position);
+    const auto [number, length] = matcher.match(body, position, budget);
     if (number == noParameter) {
       position = identifierEnd(body, position);
       continue;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/work_budget.h"
+
 namespace quorvane {
 
 // The 64 bytes that make up identifiers in a macro body: ASCII letters,
@@ -26,7 +28,13 @@ struct MacroTemplate {
   std::string tail;                     // body text after the last use
 };
 
-// `head` is the rule's source, "NAME(a,b)"; `body` its replacement.
-MacroTemplate buildMacroTemplate(std::string_view head, std::string_view body);
+// The name in a macro head: everything before its first "(", or the whole
+// head when it has none.
+std::string_view macroName(std::string_view head);
+
+// `head` is the rule's source, "NAME(a,b)"; `body` its replacement. Costs
+// time linear in the head and the body, whatever the number of parameters,
+// and charges the budget for what it reads.
+MacroTemplate buildMacroTemplate(std::string_view head, std::string_view body, WorkBudget& budget);
 
 }  // namespace quorvane

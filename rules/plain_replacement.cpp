@@ -5,15 +5,15 @@
 namespace quorvane {
 
 bool replaceExactly(std::string& text, std::string_view from, std::string_view to,
-                    std::size_t sizeLimit, std::string& spare) {
+                    WorkBudget& budget, std::string& spare) {
   if (from.empty()) return false;
-  return replaceOccurrences(text, SubstringSearch(from), to, sizeLimit, spare);
+  return replaceOccurrences(text, SubstringSearch(from), to, budget, spare);
 }
 
 bool replaceIgnoringCase(std::string& text, std::string_view from, std::string_view to,
-                         std::size_t sizeLimit, std::string& spare) {
+                         WorkBudget& budget, std::string& spare) {
   if (from.empty()) return false;
-  return replaceOccurrences(text, SubstringSearch(from, LetterCase::Folded), to, sizeLimit, spare);
+  return replaceOccurrences(text, SubstringSearch(from, LetterCase::Folded), to, budget, spare);
 }
 
 }  // namespace quorvane

@@ -5,15 +5,18 @@
 
 namespace quorvane {
 
-bool applyRule(std::string& text, const RewriteRule& rule, const TranslationBounds& bounds,
-               std::string& spare) {
+bool applyRule(std::string& text, const RewriteRule& rule, WorkBudget& budget, std::string& spare) {
   switch (rule.kind) {
     case RuleKind::CaseSensitive:
-      return replaceExactly(text, rule.source, rule.replacement, bounds.textSize, spare);
+      if (rule.source.empty()) return false;
+      budget.chargeScan(text.size());
+      return replaceExactly(text, rule.source, rule.replacement, budget, spare);
     case RuleKind::IgnoreCase:
-      return replaceIgnoringCase(text, rule.source, rule.replacement, bounds.textSize, spare);
+      if (rule.source.empty()) return false;
+      budget.chargeScan(text.size());
+      return replaceIgnoringCase(text, rule.source, rule.replacement, budget, spare);
     case RuleKind::CStyle:
-      return expandMacroCalls(text, rule.source, rule.replacement, bounds, spare);
+      return expandMacroCalls(text, rule.source, rule.replacement, budget, spare);
     case RuleKind::Pattern:
       // Stored so that code written with it still translates; no matching
       // of its own is defined, so the text stays as it is.

@@ -32,9 +32,10 @@ class RuleFilter {
     fruitless_ = 0;
   }
 
-  void ruleFoundNothing(std::string_view text) {
+  void ruleFoundNothing(std::string_view text, WorkBudget& budget) {
     if (current_ || ++fruitless_ < fruitlessRulesBeforeLookup) return;
     if (!index_) buildIndex();
+    budget.chargeScan(text.size());
     present_ = index_->presentIn(text);
     current_ = true;
   }
@@ -58,15 +59,15 @@ class RuleFilter {
 
 }  // namespace
 
-void applyRules(std::string& text, const RuleTable& rules, const TranslationBounds& bounds) {
+void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget) {
   RuleFilter filter(rules);
   std::string spare;
   for (std::size_t index = 0; index < rules.size(); ++index) {
     if (!filter.mayAct(index)) continue;
-    if (applyRule(text, rules.at(index), bounds, spare)) {
+    if (applyRule(text, rules.at(index), budget, spare)) {
       filter.textChanged();
     } else {
-      filter.ruleFoundNothing(text);
+      filter.ruleFoundNothing(text, budget);
     }
   }
 }

@@ -3,14 +3,15 @@
 
 #include <string>
 
-#include "base/bounds.h"
+#include "base/work_budget.h"
 #include "rules/rule_table.h"
 
 namespace quorvane {
 
 // Applies the rules in the order they were added, each to the text as the
-// rules before it left it. Throws BoundExceeded rather than build a text
-// larger than the bounds allow.
-void applyRules(std::string& text, const RuleTable& rules, const TranslationBounds& bounds);
+// rules before it left it. Every rule that acts reads the whole text, and
+// is charged for it first; throws BoundExceeded rather than read more or
+// build a larger text than the budget allows.
+void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget);
 
 }  // namespace quorvane

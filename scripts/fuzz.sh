@@ -29,10 +29,9 @@ for target in "${targets[@]}"; do
   artifacts=build/fuzz/artifacts/$target
   mkdir -p "$corpus" "$artifacts"
   echo "== fuzzing $target for ${seconds}s"
-  # Rules may grow a text of a few hundred bytes to the 64 MiB that rule
-  # application allows, which takes seconds under the sanitizers, more on a
-  # busy machine; a hang is a run far beyond that. Memory is capped well
-  # above what such a text needs.
+  # Every translation ends within its bounds (about a second of work, a few
+  # texts of 64 MiB), so a run of a few seconds under the sanitizers is
+  # already a hang, and memory far above those texts a leak.
   log=build/fuzz/$target.log
   # A target with no regression case yet has no folder for them (git keeps
   # no empty folders).
@@ -40,7 +39,7 @@ for target in "${targets[@]}"; do
   [ -d fuzz/regressions/"$target" ] && seeds+=(fuzz/regressions/"$target")
   status=0
   nice ./build/fuzz/fuzz/fuzz_"$target" "$corpus" "${seeds[@]}" \
-    -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=4096 \
+    -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=4096 \
     -artifact_prefix="$artifacts/" -print_final_stats=1 >"$log" 2>&1 || status=$?
   grep -v -E '^(#[0-9]+\s+(NEW|REDUCE|pulse)|".*# Uses:)' "$log" || true
   [ "$status" -eq 0 ] || { echo "fuzz: $target found a fault (exit $status), see $artifacts"; exit 1; }

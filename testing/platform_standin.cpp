@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "host/file_io.h"
@@ -25,6 +28,28 @@ struct StandinState {
 StandinState& state() {
   static StandinState instance;
   return instance;
+}
+
+// The read a HeldRead holds, if any.
+struct Hold {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string path;  // empty when nothing is held
+  bool reached = false;
+};
+
+Hold& hold() {
+  static Hold instance;
+  return instance;
+}
+
+void waitWhileHeld(const std::string& win32Path) {
+  Hold& held = hold();
+  std::unique_lock<std::mutex> lock(held.mutex);
+  if (held.path.empty() || held.path != win32Path) return;
+  held.reached = true;
+  held.changed.notify_all();
+  held.changed.wait(lock, [&] { return held.path != win32Path; });
 }
 
 }  // namespace
@@ -59,7 +84,60 @@ std::string hostPath(const std::string& win32Path) {
   return path;
 }
 
+HeldRead::HeldRead(std::string win32Path) {
+  std::lock_guard<std::mutex> lock(hold().mutex);
+  hold().path = std::move(win32Path);
+  hold().reached = false;
+}
+
+HeldRead::~HeldRead() { release(); }
+
+bool HeldRead::waitUntilHeld() {
+  std::unique_lock<std::mutex> lock(hold().mutex);
+  return hold().changed.wait_for(lock, std::chrono::seconds(10), [] { return hold().reached; });
+}
+
+void HeldRead::release() {
+  std::lock_guard<std::mutex> lock(hold().mutex);
+  hold().path.clear();
+  hold().changed.notify_all();
+}
+
 }  // namespace standin
+
+IncludeLookup readIncludeFile(const std::string& path, std::size_t maxBytes) {
+  using Status = IncludeLookup::Status;
+  IncludeLookup lookup;
+  try {
+    lookup.location = path;
+    waitWhileHeld(path);
+    // As on Windows: only a regular file is opened at all.
+    const std::string hostPath = standin::hostPath(path);
+    struct stat status;
+    if (::stat(hostPath.c_str(), &status) != 0) {
+      lookup.status = errno == ENOENT || errno == ENOTDIR ? Status::Missing : Status::Unreadable;
+      return lookup;
+    }
+    if (!S_ISREG(status.st_mode)) {
+      lookup.status = Status::NotAFile;
+      return lookup;
+    }
+    if (static_cast<unsigned long long>(status.st_size) > maxBytes) {
+      lookup.status = Status::TooLarge;
+      return lookup;
+    }
+    if (!readWholeFile(hostPath, lookup.bytes)) {
+      lookup.status = Status::Unreadable;
+      return lookup;
+    }
+    lookup.status = lookup.bytes.size() > maxBytes ? Status::TooLarge : Status::Found;
+    if (lookup.status != Status::Found) lookup.bytes.clear();
+  } catch (...) {
+    lookup.status = IncludeLookup::Status::Unreadable;
+    lookup.bytes.clear();
+  }
+  return lookup;
+}
 
 bool readFile(const std::string& path, std::string& bytes) {
   try {

@@ -27,6 +27,22 @@ void reset();
 // The host path a Win32 path stands for here: each "\" becomes "/".
 std::string hostPath(const std::string& win32Path);
 
+// Holds every read of the #include file at `win32Path` until release() (or
+// the end of the object), so that a test can keep a translation in
+// progress while it does something else.
+class HeldRead {
+ public:
+  explicit HeldRead(std::string win32Path);
+  ~HeldRead();
+  HeldRead(const HeldRead&) = delete;
+  HeldRead& operator=(const HeldRead&) = delete;
+
+  // Waits until a read of the file is held, at most ten seconds; false when
+  // none came.
+  bool waitUntilHeld();
+  void release();
+};
+
 // ---- Dialogs ----
 //
 // A dialog here is a set of controls in memory. Handles are the addresses of

@@ -1,5 +1,8 @@
-// Running out of memory in the middle of a translation: the host still gets a
-// text its compiler rejects, and the next translation runs normally.
+// Memory, seen through a replaced operator new: running out of it in the
+// middle of a translation, and how much a translation of hostile code holds.
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -7,14 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/shapes.h"
 #include "host/compile_entry.h"
 #include "host/shared_settings.h"
+#include "translate/pipeline.h"
 
 namespace {
 
 // Allocations still allowed before operator new throws; negative = no limit.
 std::atomic<long> allocationsLeft{-1};
 std::atomic<long> allocationsMade{0};
+// The bytes operator new has handed out and not yet taken back, and the most
+// there were since the last reset.
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakLiveBytes{0};
+
+void release(void* memory) {
+  if (memory == nullptr) return;
+  liveBytes.fetch_sub(malloc_usable_size(memory));
+  std::free(memory);
+}
 
 }  // namespace
 
@@ -22,14 +37,20 @@ void* operator new(std::size_t size) {
   allocationsMade.fetch_add(1);
   if (allocationsLeft.load() == 0) throw std::bad_alloc();
   if (allocationsLeft.load() > 0) allocationsLeft.fetch_sub(1);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
+  void* memory = std::malloc(size == 0 ? 1 : size);
+  if (memory == nullptr) throw std::bad_alloc();
+  const std::size_t live =
+      liveBytes.fetch_add(malloc_usable_size(memory)) + malloc_usable_size(memory);
+  std::size_t peak = peakLiveBytes.load();
+  while (live > peak && !peakLiveBytes.compare_exchange_weak(peak, live)) {
+  }
+  return memory;
 }
 // The replaced operator new takes its memory from malloc, so free is the match.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { release(memory); }
+void operator delete(void* memory, std::size_t) noexcept { release(memory); }
 #pragma GCC diagnostic pop
 
 namespace quorvane {
@@ -71,6 +92,29 @@ TEST(AllocationFailure, EveryFailingAllocationGivesARejectedTextAndFreesTheFlag)
   globalCodeMap.clearAll();
   translationEnabled = 0;
   translateFirstLevel = 0;
+}
+
+// Every stage asks the budget before it builds a text, so no translation
+// holds more than a few texts of the bounds' size at once, whatever its code
+// asks for.
+TEST(Memory, HostileCodeHoldsLittleMoreThanItsBounds) {
+  TranslationBounds bounds;
+  bounds.textSize = std::size_t{1} << 20;
+  bounds.scanBytes = std::size_t{64} << 20;
+  const std::vector<std::string> globalCode(1);
+  for (const shapes::HostileShape& shape : shapes::hostileShapes()) {
+    shapes::MemoryIncludes files(shape.files);
+    TranslationRequest request;
+    request.code = shape.code;
+    request.globalCode = globalCode;
+    request.includes = &files;
+    request.bounds = bounds;
+    const std::size_t before = liveBytes.load();
+    peakLiveBytes = before;
+    const TranslationResult result = translateCode(request);
+    EXPECT_FALSE(result.completed) << shape.name;
+    EXPECT_LE(peakLiveBytes.load() - before, 6 * bounds.textSize) << shape.name;
+  }
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ TEST(CommentScanner, MatchesTheRestartingScanOnRandomCode) {
 }
 
 TEST(PendingText, FindsALineEndOrCommentEndSplitAcrossIncludedText) {
+  const WorkBudget budget{TranslationBounds{}};
   PendingText pending("\nrest");
   pending.pushFront("line\r");
   std::string line;
@@ -170,14 +171,14 @@ TEST(PendingText, FindsALineEndOrCommentEndSplitAcrossIncludedText) {
   EXPECT_EQ(line, "line");
 
   std::string out;
-  EXPECT_FALSE(pending.copyUntilEither(out, '/', '#'));
+  EXPECT_FALSE(pending.copyUntilEither(out, '/', '#', budget));
   EXPECT_EQ(out, "rest");
 
   PendingText comment("/after");
   comment.pushFront("x*");
   EXPECT_TRUE(comment.readThrough("*/", nullptr));
   out.clear();
-  comment.copyUntilEither(out, '/', '#');
+  comment.copyUntilEither(out, '/', '#', budget);
   EXPECT_EQ(out, "after");
 }
 

@@ -378,26 +378,23 @@ TEST_F(CompileHook, TwoThreadsInsideTheHostsCompileAtOnceReturnToTheirOwnCallers
 TEST_F(CompileHook, ACompileThatMeetsARunningTranslationCompilesTheBusyText) {
   create();
   translationEnabled = 1;
-  // The first translation includes a named pipe, so it stays inside the
-  // translator until this test writes to the pipe.
-  const std::string pipe = library.path() + "/held.txt";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // The first translation's #include is held by the stand-in, so it stays
+  // inside the translator until the test lets it go on.
+  testing::writeBytes(library.path() + "/held.txt", "x=1");
   libraryDirectory.set(library.win32());
+  platform::standin::HeldRead hold(library.win32("held.txt"));
 
   std::uint32_t heldResult = 0;
   std::thread held([&] {
     heldResult = static_cast<std::uint32_t>(mockHostCompile()(1, "#include held.txt\r\ny=2"));
   });
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!translatorBusy.test() && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::yield();
-  }
+  ASSERT_TRUE(hold.waitUntilHeld());
   ASSERT_TRUE(translatorBusy.test());
 
   const CheckedCall turnedAway = compile(2, "z=3");
   expectCallerStateKept(turnedAway);
 
-  std::ofstream(pipe) << "x=1";
+  hold.release();
   held.join();
 
   EXPECT_EQ(heldResult, resultFor(1));

@@ -1,5 +1,9 @@
 #include "preprocess/directives.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "preprocess/include_name.h"
@@ -102,7 +106,9 @@ TEST(Include, ReadsFilesInTextModeTheSameOnEveryBuild) {
       {"z=1;\r\n\x1a tail\r\n", "z=1;\n"},
       {"\r\x1a\n", "\r"},
       {"\x1a", ""},
-      {std::string("a\0b", 3), std::string("a\0b", 3)},
+      // The host takes zero-terminated text: a zero byte ends the file.
+      {std::string("a\0b", 3), "a"},
+      {std::string("x=1;\0\x1a", 6), "x=1;"},
   };
   TempLibrary library;
   for (const Case& c : cases) {
@@ -141,6 +147,10 @@ TEST(Include, OnlyNamesThatStayInsideTheLibraryDirectory) {
       {"nul.txt", false},
       {"sub\\Com1", false},
       {"lpt9.log", false},
+      {"COM\xB9", false},
+      {"com\xB2.txt", false},
+      {"sub\\Lpt\xB3", false},
+      {"com\xB4", true},
       {"aux .txt", false},
       {"conout$", false},
       {"console.txt", true},
@@ -213,6 +223,60 @@ TEST(Include, CommentsAndDirectivesInAFileRunToTheCodesNextLineEnd) {
   EXPECT_EQ(repl.rules, (std::vector<RuleValues>{{"a", "b\nx=a;\n", K::IgnoreCase}}));
 
   EXPECT_EQ(scanned("#include comment.txt\r\nz;", library), ";\r\nk=7;\n;z;");
+}
+
+TEST(Include, ReadsOnlyRegularFilesInsideTheDirectoryAndNoMoreThanTheBound) {
+  using Status = IncludeLookup::Status;
+  TempLibrary library;
+  library.write("lib.txt", "c=3;");
+  library.write("sub/inner.txt", "i=1;");
+  library.write("big.txt", std::string(100, 'x'));
+  TempLibrary::writeAt(library.outside() / "secret.txt", "secret");
+  namespace fs = std::filesystem;
+  fs::create_symlink("../secret.txt", library.path() / "up.txt");
+  fs::create_symlink("/etc/hostname", library.path() / "host.txt");
+  fs::create_symlink("/dev/zero", library.path() / "zero.txt");
+  fs::create_symlink("sub/inner.txt", library.path() / "inside.txt");
+  fs::create_symlink("..", library.path() / "parent");
+  ASSERT_EQ(::mkfifo((library.path() / "pipe.txt").c_str(), 0600), 0);
+
+  struct Case {
+    std::string name;
+    Status status;
+  };
+  const Case cases[] = {
+      {"lib.txt", Status::Found},
+      {"sub\\inner.txt", Status::Found},
+      {"inside.txt", Status::Found},  // a link that stays inside
+      {"up.txt", Status::Refused},    // links that lead out
+      {"host.txt", Status::Refused},
+      {"zero.txt", Status::Refused},
+      {"parent/secret.txt", Status::Refused},
+      {"pipe.txt", Status::NotAFile},  // never opened, so nothing blocks
+      {"sub", Status::NotAFile},
+      {"missing.txt", Status::Missing},
+      {"sub/missing/x.txt", Status::Missing},
+      {"big.txt", Status::TooLarge},
+  };
+  for (const Case& c : cases) {
+    const IncludeLookup lookup = library.includes().read(c.name, 99);
+    EXPECT_EQ(lookup.status, c.status) << c.name;
+    EXPECT_EQ(lookup.bytes.empty(), c.status != Status::Found) << c.name;
+  }
+  EXPECT_EQ(library.includes().read("big.txt", 100).bytes.size(), 100u);
+
+  // Through the translation: every refused file's line simply vanishes.
+  EXPECT_EQ(scanned("#include up.txt\r\n#include pipe.txt\r\n#include zero.txt\r\nx;", library),
+            "x;");
+}
+
+TEST(Include, AFileLargerThanTheBoundIsNotRead) {
+  TempLibrary library;
+  library.write("big.txt", std::string(TranslationBounds{}.includeFileBytes + 1, 'x'));
+  library.write("fits.txt", std::string(TranslationBounds{}.includeFileBytes, 'y'));
+  EXPECT_EQ(scanned("#include big.txt\r\nx;", library), "x;");
+  EXPECT_EQ(scanned("#include fits.txt\r\nx;", library).size(),
+            TranslationBounds{}.includeFileBytes + 8);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,15 @@ TEST(Nesting, DeeperChainsBecomeAMarkerTheHostRejects) {
   EXPECT_NE(translated.find("NESTING[256]->v257dummyequaldummy1<-NESTING"), std::string::npos);
 }
 
+// Deep input reads its text once per level; here only the stack matters.
+testing::Inputs withoutScanBound(TranslationMode mode) {
+  testing::Inputs inputs;
+  inputs.mode = mode;
+  inputs.transFirst = true;
+  inputs.bounds.scanBytes = std::numeric_limits<std::size_t>::max();
+  return inputs;
+}
+
 // Runs `work` on a thread whose whole stack is `stackBytes`.
 void runOnSmallStack(std::size_t stackBytes, const std::function<void()>& work) {
   pthread_attr_t attributes;
@@ -106,7 +116,8 @@ TEST(Nesting, PathologicalInputTranslatesOnA256KilobyteStack) {
   for (const std::string& input : inputs) {
     for (TranslationMode mode : {TranslationMode::Exec, TranslationMode::Plus}) {
       std::string result;
-      runOnSmallStack(translationStack, [&] { result = translated(input, mode, true); });
+      runOnSmallStack(translationStack,
+                      [&] { result = translated(input, withoutScanBound(mode)); });
       ASSERT_GE(result.size(), 3u);
       EXPECT_EQ(result.substr(result.size() - 3), ";\r\n");
     }
@@ -120,7 +131,8 @@ TEST(Nesting, AdversarialShapesTranslateOnA256KilobyteStack) {
     const std::string input = shape.generate(shapes::mebibyte);
     for (TranslationMode mode : {TranslationMode::Exec, TranslationMode::Plus}) {
       std::string result;
-      runOnSmallStack(translationStack, [&] { result = translated(input, mode, true); });
+      runOnSmallStack(translationStack,
+                      [&] { result = translated(input, withoutScanBound(mode)); });
       ASSERT_GE(result.size(), 3u) << shape.name;
       EXPECT_EQ(result.substr(result.size() - 3), ";\r\n") << shape.name;
     }

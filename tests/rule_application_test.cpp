@@ -19,8 +19,6 @@ using K = RuleKind;
 using testing::Inputs;
 using testing::translated;
 
-const TranslationBounds bounds;
-
 struct Rule {
   K kind;
   std::string source;
@@ -38,7 +36,8 @@ void expectApplied(const std::vector<Case>& cases) {
     RuleTable rules;
     for (const Rule& rule : c.rules) rules.add(rule.source, rule.replacement, rule.kind);
     std::string text = c.input;
-    applyRules(text, rules, bounds);
+    WorkBudget budget{TranslationBounds{}};
+    applyRules(text, rules, budget);
     EXPECT_EQ(text, c.expected) << "input: " << c.input << "  first rule: " << c.rules[0].source
                                 << " -> " << c.rules[0].replacement;
   }
@@ -114,7 +113,8 @@ TEST(ApplyRules, LeavesTheStoredRulesAsTheyWereAdded) {
   rules.add("PI", "3", K::IgnoreCase);
   rules.add("m(a)", "a", K::CStyle);
   std::string text = "pi+m(1)";
-  applyRules(text, rules, bounds);
+  WorkBudget budget{TranslationBounds{}};
+  applyRules(text, rules, budget);
   EXPECT_EQ(text, "3+1");
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(rules.at(0).source, "PI");
@@ -151,7 +151,8 @@ TEST(ApplyRules, GiveUpRatherThanGrowTheTextWithoutBound) {
 }
 
 TEST(MacroTemplate, CutsTheBodyAtEachUseOfAParameter) {
-  const MacroTemplate macro = buildMacroTemplate("m(a,b,c)", "t=a ## _ ## b; u = c+a");
+  WorkBudget budget{TranslationBounds{}};
+  const MacroTemplate macro = buildMacroTemplate("m(a,b,c)", "t=a ## _ ## b; u = c+a", budget);
   EXPECT_EQ(macro.name, "m");
   EXPECT_EQ(macro.parameters, (std::vector<std::string>{"a", "b", "c"}));
   ASSERT_EQ(macro.pieces.size(), 4u);
@@ -163,7 +164,7 @@ TEST(MacroTemplate, CutsTheBodyAtEachUseOfAParameter) {
   }
   EXPECT_EQ(macro.tail, "");
 
-  const MacroTemplate empty = buildMacroTemplate("", "body");
+  const MacroTemplate empty = buildMacroTemplate("", "body", budget);
   EXPECT_EQ(empty.name, "");
   EXPECT_EQ(empty.parameters, (std::vector<std::string>{""}));
   EXPECT_TRUE(empty.pieces.empty());
@@ -269,8 +270,10 @@ TEST(ApplyRules, PassingOverIdleRulesChangesNothing) {
 
     std::string expected = text;
     std::string spare;
-    for (std::size_t i = 0; i < rules.size(); ++i) applyRule(expected, rules.at(i), bounds, spare);
-    applyRules(text, rules, bounds);
+    WorkBudget one{TranslationBounds{}};
+    for (std::size_t i = 0; i < rules.size(); ++i) applyRule(expected, rules.at(i), one, spare);
+    WorkBudget budget{TranslationBounds{}};
+    applyRules(text, rules, budget);
     ASSERT_EQ(text, expected) << "round " << round;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "base/bounds.h"
 #include "base/include_source.h"
+#include "base/work_budget.h"
 #include "preprocess/comment_scanner.h"
 #include "rules/rule_table.h"
 
@@ -38,12 +39,13 @@ inline std::vector<RuleValues> rulesIn(const RuleTable& table) {
 // table and the usual bound on included files.
 struct PreprocessingFor {
   explicit PreprocessingFor(IncludeSource& includes)
-      : context{options, rules, includes, TranslationBounds{}.includeFiles} {}
+      : context{options, rules, includes, TranslationBounds{}.includeFiles, budget} {}
   PreprocessingFor() : PreprocessingFor(none) {}
 
   TranslationOptions options;
   RuleTable rules;
   NoIncludes none;
+  WorkBudget budget{TranslationBounds{}};
   Preprocessing context;
 };
 

@@ -16,6 +16,7 @@ struct Inputs {
   // One effect instance with empty global code, unless a test says more.
   std::vector<std::string> globalCode{std::string()};
   IncludeSource* includes = nullptr;
+  TranslationBounds bounds;
 };
 
 inline TranslationResult translation(std::string_view code, const Inputs& inputs = {}) {
@@ -25,6 +26,7 @@ inline TranslationResult translation(std::string_view code, const Inputs& inputs
   request.mode = inputs.mode;
   request.transFirst = inputs.transFirst;
   request.includes = inputs.includes;
+  request.bounds = inputs.bounds;
   return translateCode(request);
 }
 

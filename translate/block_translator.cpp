@@ -1,5 +1,8 @@
 #include "translate/block_translator.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "base/markers.h"
 #include "base/text_utils.h"
 #include "translate/chain.h"
@@ -21,6 +24,217 @@ namespace {
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != notFound; }
 
+bool isBlank(char byte) { return byte == ' ' || byte == '\r' || byte == '\n'; }
+
+// ---- Chained assignments ----
+//
+// In `t1 = t2 = ... = tk = v` the value after the first "=" is translated
+// once more as a block, one level deeper, and so is the value after the
+// second "=" inside that, and so on: the statement's groups are translated
+// once, then again for every "=" that lies before them. Done step by step,
+// a chain of k links over a value with deep groups reads that value k times.
+//
+// Most of those translations change nothing. A group's arguments, once
+// translated, hold no "=", no ";" and no "," at their own level, so a
+// further translation only trims blanks around the arguments of the groups
+// inside them, and, in the Assign form, cuts and ends the statements of the
+// one group whose translation switches to that form. Both are done by one
+// translation of the group's already translated text, in the form of its
+// last translation: a group in target t_i is last translated by the link
+// whose text begins with t_i, in the statement's form if it is t_i's first
+// group and in the Exec form otherwise. What no single translation can stand
+// for is a NESTING marker, whose place moves up one level with each link,
+// and a ")" outside the groups, which could unbalance a value; a chain with
+// either is translated step by step. (Tests compare both ways on random
+// chains with small nesting bounds.)
+
+// Whether the statement may become a chain: it holds two "=" outside its
+// parentheses. Only then are its groups recorded.
+bool mayChain(std::string_view statement, WorkBudget& budget) {
+  // Most statements hold at most one "=": a fast search settles those.
+  const std::size_t first = statement.find('=');
+  const std::size_t second = first == notFound ? notFound : statement.find('=', first + 1);
+  budget.chargeScan(second == notFound ? statement.size() : second);
+  if (second == notFound) return false;
+  budget.chargeScan(statement.size());
+  long depth = 0;
+  int equals = 0;
+  for (char byte : statement) {
+    if (byte == '(') {
+      ++depth;
+    } else if (byte == ')') {
+      --depth;
+    } else if (byte == '=' && depth <= 0 && ++equals == 2) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct ChainSpan {
+  std::size_t open;
+  std::size_t close;
+};
+
+// How a chain is written directly: the positions of its "=" in out[start..]
+// (every "=" there, since translated groups hold none), and how many links
+// translate their value before one lies beyond the nesting bound and
+// becomes a NESTING marker.
+struct ChainPlan {
+  std::vector<std::size_t> links;
+  std::size_t normalLinks = 0;
+  bool cut() const { return normalLinks + 1 < links.size(); }
+};
+
+// How deep parentheses nest in `text`, 1 for a "(" at its own level.
+int deepestParenthesis(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  for (char byte : text) {
+    if (byte == '(') deepest = std::max(deepest, ++depth);
+    if (byte == ')') --depth;
+  }
+  return deepest;
+}
+
+// The plan, or none when the chain must go step by step.
+std::optional<ChainPlan> planChain(const std::string& out, const detail::Walk& walk,
+                                   std::size_t start, std::size_t groupsBase, int level) {
+  ChainPlan plan;
+  for (std::size_t at = out.find('=', start); at != notFound; at = out.find('=', at + 1)) {
+    plan.links.push_back(at);
+  }
+  // Link j translates its value at level + j.
+  plan.normalLinks = std::min<std::size_t>(plan.links.size() - 1,
+                                           static_cast<std::size_t>(walk.nestingBound - level));
+  const auto normal = static_cast<int>(plan.normalLinks);
+  std::size_t textFrom = start;
+  for (std::size_t g = groupsBase; g < walk.groups.size(); ++g) {
+    const detail::GroupRecord& group = walk.groups[g];
+    if (std::string_view(out).substr(textFrom, group.open - textFrom).find(')') != notFound) {
+      return std::nullopt;
+    }
+    textFrom = group.close + 1;
+    if (group.open < plan.links.front()) continue;
+    // A group in the value that a marker carries has been cut at a level of
+    // its own by the last link before the marker.
+    if (plan.cut() && group.open > plan.links[plan.normalLinks]) return std::nullopt;
+    // Every further translation of the group reads its translated text, in
+    // which each "assign(" and "exec2(" is one more level; the last one must
+    // stay within the bound, as the first did.
+    if (group.cut || level + normal +
+                             deepestParenthesis(std::string_view(out).substr(
+                                 group.open, group.close + 1 - group.open)) >
+                         walk.nestingBound) {
+      return std::nullopt;
+    }
+  }
+  if (std::string_view(out).substr(textFrom).find(')') != notFound) return std::nullopt;
+  return plan;
+}
+
+// The arguments of one group, translated as blocks again: those of the
+// group's translated text, cut at its commas.
+void writeArgumentsAgain(std::string& out, detail::Walk& walk, std::string_view inside, int depth,
+                         TranslationMode mode, int level) {
+  walk.budget.chargeScan(inside.size());
+  long count = 0;
+  std::size_t argumentStart = 0;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    const char byte = inside[i];
+    if (byte == '(') {
+      ++count;
+    } else if (byte == ')') {
+      --count;
+    } else if (byte == ',' && count == 0) {
+      detail::translateBlockInto(out, walk, inside.substr(argumentStart, i - argumentStart), depth,
+                                 mode, true, level);
+      walk.append(out, ',');
+      argumentStart = i + 1;
+    }
+  }
+  detail::translateBlockInto(out, walk, inside.substr(argumentStart), depth, mode, true, level);
+}
+
+// One piece of the chain, value[from, to), with its groups translated as
+// their last translation would leave them: the first in `firstMode`, the
+// others in the Exec form, their arguments at `level`.
+void writeChainPiece(std::string& out, detail::Walk& walk, std::string_view value, std::size_t from,
+                     std::size_t to, const std::vector<ChainSpan>& spans, std::size_t& nextSpan,
+                     TranslationMode firstMode, int depth, int level) {
+  std::size_t position = from;
+  TranslationMode mode = firstMode;
+  for (; nextSpan < spans.size() && spans[nextSpan].open < to; ++nextSpan) {
+    const ChainSpan& span = spans[nextSpan];
+    walk.append(out, value.substr(position, span.open + 1 - position));
+    writeArgumentsAgain(out, walk, value.substr(span.open + 1, span.close - span.open - 1),
+                        depth + 1, mode, level);
+    walk.append(out, ')');
+    position = span.close + 1;
+    mode = TranslationMode::Exec;
+  }
+  walk.append(out, value.substr(position, to - position));
+}
+
+// Writes the chain planned for out[start..] as the step-by-step translation
+// would, translating each group once more at most.
+void writeChainDirectly(std::string& out, detail::Walk& walk, std::size_t start,
+                        std::size_t groupsBase, const ChainPlan& plan, int depth,
+                        TranslationMode mode, int level) {
+  const std::vector<std::size_t>& links = plan.links;
+  const std::size_t valueStart = links.front() + 1;
+  std::vector<ChainSpan> spans;
+  for (std::size_t g = groupsBase; g < walk.groups.size(); ++g) {
+    const detail::GroupRecord& group = walk.groups[g];
+    if (group.open >= valueStart) {
+      spans.push_back({group.open - valueStart, group.close - valueStart});
+    }
+  }
+  // The value leaves the output, which from now on holds the translation.
+  const std::string value = out.substr(valueStart);
+  out.resize(valueStart);
+  out[links.front()] = ',';
+  walk.budget.checkGrowth(out.size(), 7);
+  out.insert(start, "assign(");
+
+  std::size_t nextSpan = 0;
+  std::size_t from = 0;
+  bool lastTargetHasGroup = false;
+  for (std::size_t link = 1; link <= plan.normalLinks; ++link) {
+    // Each link's value is trimmed as a block, so its target loses its
+    // leading blanks; a target keeps those at its end.
+    while (from < value.size() && isBlank(value[from])) ++from;
+    const std::size_t to = links[link] - valueStart;
+    const std::size_t spansBefore = nextSpan;
+    walk.append(out, "assign(");
+    writeChainPiece(out, walk, value, from, to, spans, nextSpan, mode, depth,
+                    level + static_cast<int>(link) + 1);
+    walk.append(out, ',');
+    lastTargetHasGroup = nextSpan != spansBefore;
+    from = to + 1;
+  }
+  if (plan.cut()) {
+    // The next link's value lies beyond the bound: it becomes a marker of
+    // that value as it stands, groupless.
+    detail::translateBlockInto(out, walk, std::string_view(value).substr(from), depth, mode, true,
+                               walk.nestingBound + 1);
+  } else {
+    // The last value keeps its leading blanks: it is no block of its own.
+    writeChainPiece(out, walk, value, from, value.size(), spans, nextSpan,
+                    lastTargetHasGroup ? TranslationMode::Exec : mode, depth,
+                    level + static_cast<int>(links.size()));
+  }
+  // Each link's value is a block of one statement: in the Assign form it
+  // ends with ";\r\n" (Linear never reaches here), in the others with
+  // nothing.
+  const std::string_view blockEnd = mode == TranslationMode::Assign ? ";\r\n" : "";
+  for (std::size_t link = 1; link <= plan.normalLinks; ++link) {
+    walk.append(out, ')');
+    walk.append(out, blockEnd);
+  }
+  walk.append(out, ')');
+}
+
 // The statement after its groups are translated, with "=" rewritten where the
 // host needs an expression. Kept out of line, like the helpers below, so that
 // its temporaries do not widen the frame of every recursion level.
@@ -28,13 +242,28 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
                                               std::string_view statement, int depth,
                                               TranslationMode mode, bool nested, int level) {
   const std::size_t start = out.size();
-  detail::translateGroupsInto(out, walk, statement, depth, mode, level);
+  const std::size_t groupsBase = walk.groups.size();
+  const bool recorded = walk.skipIdleTranslations && mayChain(statement, walk.budget);
+  detail::translateGroupsInto(out, walk, statement, depth, mode, level, recorded);
+  // The searches for "=" below read what was just written.
+  walk.budget.chargeScan(out.size() - start);
   const std::size_t equals = out.find('=', start);
-  if (equals == notFound) return;
-  const bool chained = out.find('=', equals + 1) != notFound;
-  if (!chained && !nested) {
+  const bool chained = equals != notFound && out.find('=', equals + 1) != notFound;
+  bool rewrite = equals != notFound && (chained || nested);
+  if (equals != notFound && !rewrite) {
     const std::string_view target = std::string_view(out).substr(start, equals - start);
-    if (!contains(target, "megabuf[") && !contains(target, "megabuf(")) return;
+    rewrite = contains(target, "megabuf[") || contains(target, "megabuf(");
+  }
+  if (!rewrite) {
+    walk.groups.resize(groupsBase);
+    return;
+  }
+  if (chained && recorded) {
+    if (const std::optional<ChainPlan> plan = planChain(out, walk, start, groupsBase, level)) {
+      writeChainDirectly(out, walk, start, groupsBase, *plan, depth, mode, level);
+      walk.groups.resize(groupsBase);
+      return;
+    }
   }
   // "assign(" + target + "," + value + ")", where a value that holds another
   // "=" is translated once more, one level deeper.
@@ -44,13 +273,20 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
     out.resize(equals + 1);
   }
   out[equals] = ',';
+  walk.budget.checkGrowth(out.size(), 7);
   out.insert(start, "assign(");
   if (chained) detail::translateBlockInto(out, walk, value, depth, mode, true, level + 1);
-  out.push_back(')');
+  walk.append(out, ')');
+  walk.groups.resize(groupsBase);
 }
 
-[[gnu::noinline]] void appendNestingMarker(std::string& out, std::string_view code, int bound) {
-  out.append(markers::nestingOpen).append(std::to_string(bound)).append(markers::countClose);
+[[gnu::noinline]] void appendNestingMarker(std::string& out, const detail::Walk& walk,
+                                           std::string_view code) {
+  const std::string bound = std::to_string(walk.nestingBound);
+  walk.budget.checkGrowth(out.size(), markers::nestingOpen.size() + bound.size() +
+                                          markers::countClose.size() + markers::maskedSize(code) +
+                                          markers::nestingClose.size());
+  out.append(markers::nestingOpen).append(bound).append(markers::countClose);
   markers::appendMasked(out, code);
   out.append(markers::nestingClose);
 }
@@ -59,9 +295,9 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 // returns how many there are.
 [[gnu::noinline]] std::size_t pushNonBlankStatements(std::string_view code,
                                                      detail::StatementStack& stack,
-                                                     std::string& marker) {
+                                                     std::string& marker, WorkBudget& budget) {
   const std::size_t base = stack.size();
-  detail::pushStatements(code, stack, marker);
+  detail::pushStatements(code, stack, marker, budget);
   std::size_t kept = base;
   for (std::size_t i = base; i < stack.size(); ++i) {
     const std::string_view statement = trimmed(stack[i]);
@@ -78,6 +314,17 @@ class StatementFrame {
       : kind_(kindOf(mode, nested)),
         indent_(depth > 0 ? static_cast<std::size_t>(depth) : 0),
         chain_(count) {}
+
+  // The most bytes before() or after() writes for one statement.
+  std::size_t mostBytes() const {
+    switch (kind_) {
+      case Kind::Chained: return ChainWriter::mostBytes;
+      case Kind::Summed: return 3 + indent_;
+      case Kind::Terminated:
+      case Kind::Separated: return 3;
+    }
+    return 0;
+  }
 
   void before(std::size_t index, std::string& out) const {
     switch (kind_) {
@@ -127,24 +374,28 @@ namespace detail {
 void translateBlockInto(std::string& out, Walk& walk, std::string_view code, int depth,
                         TranslationMode mode, bool nested, int level) {
   if (level > walk.nestingBound) {
-    appendNestingMarker(out, code, walk.nestingBound);
+    ++walk.cuts;
+    appendNestingMarker(out, walk, code);
     return;
   }
+  walk.budget.chargeScan(code.size());
   std::string marker;  // the statement that stands for an unbalanced block
   const std::size_t base = walk.stack.size();
-  const std::size_t count = pushNonBlankStatements(code, walk.stack, marker);
+  const std::size_t count = pushNonBlankStatements(code, walk.stack, marker, walk.budget);
   const StatementFrame frame(mode, nested, depth, count);
   for (std::size_t i = 0; i < count; ++i) {
     // Read afresh each time: the statements of deeper blocks are pushed
     // above this block's, and the list may move as it grows.
     const std::string_view statement = walk.stack[base + i];
+    walk.budget.checkGrowth(out.size(), frame.mostBytes());
     frame.before(i, out);
     if (mode == TranslationMode::Linear) {
       // The statements as written: nothing below them needs translating.
-      out.append(statement);
+      walk.append(out, statement);
     } else {
       translateStatementInto(out, walk, statement, depth, mode, nested, level);
     }
+    walk.budget.checkGrowth(out.size(), frame.mostBytes());
     frame.after(i, out);
   }
   walk.stack.resize(base);
@@ -153,13 +404,21 @@ void translateBlockInto(std::string& out, Walk& walk, std::string_view code, int
 }  // namespace detail
 
 std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
-                           int nestingBound) {
+                           WorkBudget& budget) {
   std::string out;
   // The translation is seldom much longer than the code.
-  out.reserve(code.size() + code.size() / 4 + 16);
-  detail::Walk walk{{}, nestingBound};
+  out.reserve(std::min(code.size() + code.size() / 4 + 16, budget.bounds().textSize));
+  detail::Walk walk(budget, budget.bounds().nesting);
   detail::translateBlockInto(out, walk, code, depth, mode, nested, 0);
   return out;
+}
+
+std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
+                           int nestingBound) {
+  TranslationBounds bounds;
+  bounds.nesting = nestingBound;
+  WorkBudget budget(bounds);
+  return translateBlock(code, depth, mode, nested, budget);
 }
 
 }  // namespace quorvane

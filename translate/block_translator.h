@@ -8,6 +8,7 @@
 
 #include "base/bounds.h"
 #include "base/translation_options.h"
+#include "base/work_budget.h"
 
 namespace quorvane {
 
@@ -18,6 +19,11 @@ namespace quorvane {
 // nested deeper than `nestingBound` becomes a NESTING marker.
 std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
                            int nestingBound = TranslationBounds{}.nesting);
+
+// The same within a translation's budget, whose bounds give the nesting
+// bound. Throws BoundExceeded before it would pass the budget.
+std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
+                           WorkBudget& budget);
 
 // The elements with `separator` between each two neighbours.
 std::string joinWith(const std::vector<std::string>& list, std::string_view separator);

@@ -23,6 +23,11 @@ class ChainWriter {
  public:
   explicit ChainWriter(std::size_t count) : count_(count) {}
 
+  // The most bytes begin() or end() writes for one element: an "exec3(" or
+  // a ")" and a "," for each pass, and a size_t count needs at most 41
+  // passes.
+  static constexpr std::size_t mostBytes = 6 * 41 + 2;
+
   // The exec3( and exec2( calls that open in front of the element.
   void begin(std::size_t index, std::string& out) const;
   // The ")" of every call that the element closes, then the "," that follows

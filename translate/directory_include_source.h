@@ -12,9 +12,10 @@ class DirectoryIncludeSource final : public IncludeSource {
  public:
   explicit DirectoryIncludeSource(std::string directory) : directory_(std::move(directory)) {}
 
-  // The file `name` below the directory; "\" and "/" both separate. A
-  // directory or anything else that is not a file counts as missing.
-  std::optional<std::string> read(std::string_view name) override;
+  // The file `name` below the directory; "\" and "/" both separate. Only a
+  // regular file is read; a name whose links lead out of the directory is
+  // refused.
+  IncludeLookup read(std::string_view name, std::size_t maxBytes) override;
 
  private:
   std::string directory_;

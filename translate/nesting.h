@@ -5,10 +5,13 @@
 // assignment. Both count against one nesting level so that any input, however
 // deep, translates on a small stack.
 //
-// Invariant: translateBlockInto and translateGroupsInto never recurse more
-// than `nestingBound` + 1 times; a block met beyond that level is written as
-// "NESTING[<nestingBound>]->" + masked block + "<-NESTING", which the host's
-// compiler rejects like the BRACKETS markers.
+// Invariants:
+// - translateBlockInto and translateGroupsInto never recurse more than
+//   `nestingBound` + 1 times; a block met beyond that level is written as
+//   "NESTING[<nestingBound>]->" + masked block + "<-NESTING", which the
+//   host's compiler rejects like the BRACKETS markers.
+// - Every byte written to the output, every statement kept in view and every
+//   block read is checked against the budget first.
 #pragma once
 
 #include <string>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "base/translation_options.h"
+#include "base/work_budget.h"
 
 namespace quorvane::detail {
 
@@ -25,9 +29,38 @@ namespace quorvane::detail {
 // its own once the list has grown.
 using StatementStack = std::vector<std::string_view>;
 
+// A parenthesis group as translateGroupsInto wrote it.
+struct GroupRecord {
+  std::size_t open;   // its "(" in the output
+  std::size_t close;  // its ")" in the output
+  bool cut;           // a NESTING marker stands inside it
+};
+
 struct Walk {
-  StatementStack stack;
+  Walk(WorkBudget& budget, int nestingBound) : budget(budget), nestingBound(nestingBound) {}
+
+  WorkBudget& budget;
   int nestingBound;
+  StatementStack stack;
+  // The groups of the statements being translated, each statement's above
+  // those of the statements that hold it.
+  std::vector<GroupRecord> groups;
+  // How many NESTING markers were written.
+  int cuts = 0;
+  // Whether a chained assignment may leave out the translations of its value
+  // that change nothing (see translateStatementInto). Tests turn it off to
+  // compare with the translation done step by step.
+  bool skipIdleTranslations = true;
+
+  // Appends once the budget allows the output to grow by it.
+  void append(std::string& out, std::string_view piece) const {
+    budget.checkGrowth(out.size(), piece.size());
+    out.append(piece);
+  }
+  void append(std::string& out, char byte) const {
+    budget.checkGrowth(out.size(), 1);
+    out.push_back(byte);
+  }
 };
 
 // Each appends its translation to `out`, which is never read before the
@@ -35,14 +68,17 @@ struct Walk {
 // for the outermost).
 void translateBlockInto(std::string& out, Walk& walk, std::string_view code, int depth,
                         TranslationMode mode, bool nested, int level);
+// With `recordGroups`, pushes a GroupRecord for each group of the statement
+// onto walk.groups.
 void translateGroupsInto(std::string& out, Walk& walk, std::string_view statement, int depth,
-                         TranslationMode mode, int level);
+                         TranslationMode mode, int level, bool recordGroups);
 
 // Pushes the statements of `block`: the block cut at every ";" outside
 // parentheses, untrimmed, read as if one ";" followed it. An unbalanced
 // block (its count of "(" minus ")" is not zero) is not cut: `marker` is set
 // to "BRACKETS[<count>]->" + masked block + ";" + "<-BRACKETS" and is pushed
 // as its only statement.
-void pushStatements(std::string_view block, StatementStack& stack, std::string& marker);
+void pushStatements(std::string_view block, StatementStack& stack, std::string& marker,
+                    WorkBudget& budget);
 
 }  // namespace quorvane::detail

@@ -1,6 +1,7 @@
 #include "translate/pipeline.h"
 
 #include "base/markers.h"
+#include "base/work_budget.h"
 #include "preprocess/comment_scanner.h"
 #include "rules/rule_application.h"
 #include "rules/rule_table.h"
@@ -13,9 +14,13 @@ namespace {
 constexpr std::string_view notransMark = "//$notrans";
 constexpr std::string_view statementEnd = ";\r\n";
 
-std::string withGlobalCodeInFront(const TranslationRequest& request) {
+std::string withGlobalCodeInFront(const TranslationRequest& request, const WorkBudget& budget) {
   std::size_t size = request.code.size() + 2;
-  for (const std::string& global : request.globalCode) size += global.size() + statementEnd.size();
+  for (const std::string& global : request.globalCode) {
+    budget.checkGrowth(size, global.size() + statementEnd.size());
+    size += global.size() + statementEnd.size();
+  }
+  budget.checkTextSize(size);
   std::string text;
   text.reserve(size);
   for (const std::string& global : request.globalCode) text.append(global).append(statementEnd);
@@ -23,8 +28,8 @@ std::string withGlobalCodeInFront(const TranslationRequest& request) {
   return text;
 }
 
-void runStages(const TranslationRequest& request, TranslationResult& result) {
-  std::string text = withGlobalCodeInFront(request);
+void runStages(const TranslationRequest& request, TranslationResult& result, WorkBudget& budget) {
+  std::string text = withGlobalCodeInFront(request, budget);
 
   TranslationOptions& options = result.options;
   options.mode = request.mode;
@@ -34,13 +39,17 @@ void runStages(const TranslationRequest& request, TranslationResult& result) {
   NoIncludes noIncludes;
   Preprocessing preprocessing{options, rules,
                               request.includes != nullptr ? *request.includes : noIncludes,
-                              request.bounds.includeFiles};
+                              request.bounds.includeFiles, budget};
   scanComments(text, preprocessing);
-  applyRules(text, rules, request.bounds);
-  text = translateBlock(text, 0, options.mode, options.transFirst, request.bounds.nesting);
+  applyRules(text, rules, budget);
+  text = translateBlock(text, 0, options.mode, options.transFirst, budget);
+  budget.checkGrowth(text.size(), statementEnd.size());
   text.append(statementEnd);
+  // The finishing passes read the text three times and never lengthen it.
+  budget.chargeScan(3 * text.size());
   markers::unmaskAll(text);
   result.text = std::move(text);
+  result.bytesRead = budget.scanned();
 }
 
 }  // namespace
@@ -55,7 +64,15 @@ TranslationResult translateCode(const TranslationRequest& request) noexcept {
       result.leftUntranslated = true;
       return result;
     }
-    runStages(request, result);
+    // One budget for every stage: what one stage reads and builds is no
+    // longer there for the next.
+    WorkBudget budget(request.bounds);
+    try {
+      runStages(request, result, budget);
+    } catch (...) {
+      result.bytesRead = budget.scanned();
+      throw;
+    }
   } catch (...) {
     result.completed = false;
     result.text.clear();

@@ -21,8 +21,9 @@
 namespace quorvane {
 
 // The text a translation yields when it could not finish (out of memory, or
-// a bound that no marker can stand for); like every error text it is code
-// the host's compiler rejects.
+// a bound of TranslationBounds that no marker can stand for: the size of a
+// text, the bytes read); like every error text it is code the host's
+// compiler rejects.
 inline constexpr std::string_view translationFailedText = "error: translation failed";
 
 // True when the code is to be compiled as it stands: it begins with the 10
@@ -52,6 +53,9 @@ struct TranslationResult {
   bool completed = true;
   // The options as the comment codes left them.
   TranslationOptions options;
+  // What the stages read, as the budget counts it: how close the
+  // translation came to TranslationBounds::scanBytes.
+  std::size_t bytesRead = 0;
 };
 
 // Never throws. Without memory even for the failure text, `text` is empty

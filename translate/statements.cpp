@@ -23,8 +23,17 @@ constexpr auto isStructural = [] {
 
 namespace detail {
 
-void pushStatements(std::string_view block, StatementStack& stack, std::string& marker) {
+void pushStatements(std::string_view block, StatementStack& stack, std::string& marker,
+                    WorkBudget& budget) {
   const std::size_t base = stack.size();
+  // The statements kept in view count against the text size by their size
+  // in memory: a block of a few million ";" would otherwise cost far more
+  // memory as views than as text.
+  const auto push = [&](std::string_view statement) {
+    budget.chargeItem();
+    budget.checkTextSize((stack.size() + 1) * sizeof(std::string_view));
+    stack.push_back(statement);
+  };
   long depth = 0;
   std::size_t pieceStart = 0;
   const std::size_t size = block.size();
@@ -37,19 +46,23 @@ void pushStatements(std::string_view block, StatementStack& stack, std::string& 
     } else if (c == ')') {
       --depth;
     } else if (depth == 0) {
-      stack.push_back(block.substr(pieceStart, i - pieceStart));
+      push(block.substr(pieceStart, i - pieceStart));
       pieceStart = i + 1;
     }
   }
   if (depth == 0) {
-    stack.push_back(block.substr(pieceStart));
+    push(block.substr(pieceStart));
     return;
   }
   stack.resize(base);
-  marker.assign(markers::bracketsOpen).append(std::to_string(depth)).append(markers::countClose);
+  const std::string count = std::to_string(depth);
+  budget.checkTextSize(markers::bracketsOpen.size() + count.size() + markers::countClose.size() +
+                       markers::maskedSize(block) + markers::maskedSemicolon.size() +
+                       markers::bracketsClose.size());
+  marker.assign(markers::bracketsOpen).append(count).append(markers::countClose);
   markers::appendMasked(marker, block);
   marker.append(markers::maskedSemicolon).append(markers::bracketsClose);
-  stack.push_back(marker);
+  push(marker);
 }
 
 namespace {
@@ -63,7 +76,7 @@ struct GroupShape {
 // One pass over the group that finds both its closing ")" (where the count
 // of "(" minus ")" from the start of `rest` falls back to zero, as
 // findClosingParen counts) and the commas that lie at the group's own level.
-GroupShape shapeOfGroup(std::string_view rest, std::size_t open) {
+GroupShape shapeOfGroup(std::string_view rest, std::size_t open, WorkBudget& budget) {
   GroupShape shape;
   // The prefix holds no "(", so every ")" in it lowers the count.
   long count = -static_cast<long>(std::count(rest.begin(), rest.begin() + open, ')')) + 1;
@@ -75,19 +88,21 @@ GroupShape shapeOfGroup(std::string_view rest, std::size_t open) {
     } else if (c == ')') {
       if (--count == 0) {
         shape.close = i;
+        budget.chargeScan(i + 1);
         return shape;
       }
     } else if (c == ',' && count == groupLevel) {
       shape.commas.push_back(i);
     }
   }
+  budget.chargeScan(rest.size());
   return shape;
 }
 
 }  // namespace
 
 void translateGroupsInto(std::string& out, Walk& walk, std::string_view statement, int depth,
-                         TranslationMode mode, int level) {
+                         TranslationMode mode, int level, bool recordGroups) {
   // Loops over the groups of the statement; each group's arguments recurse
   // one level deeper, the rest of the statement does not.
   std::string_view rest = statement;
@@ -95,27 +110,38 @@ void translateGroupsInto(std::string& out, Walk& walk, std::string_view statemen
   for (;;) {
     const std::size_t open = rest.find('(');
     if (open == notFound) {
-      out.append(rest);
+      walk.append(out, rest);
       return;
     }
-    const GroupShape shape = shapeOfGroup(rest, open);
+    const GroupShape shape = shapeOfGroup(rest, open, walk.budget);
     if (shape.close == notFound) {
+      walk.budget.checkGrowth(out.size(), markers::unclosedGroupOpen.size() +
+                                              markers::maskedSize(rest) +
+                                              markers::bracketsClose.size());
       out.append(markers::unclosedGroupOpen);
       markers::appendMasked(out, rest);
       out.append(markers::bracketsClose);
       return;
     }
-    out.append(rest.substr(0, open + 1));
+    walk.append(out, rest.substr(0, open + 1));
+    const std::size_t openAt = out.size() - 1;
+    // Whether the group holds a NESTING marker, kept for the chained
+    // assignments of the statement (see translateStatementInto).
+    const int cutsBefore = walk.cuts;
     std::size_t argStart = open + 1;
     for (std::size_t comma : shape.commas) {
       translateBlockInto(out, walk, rest.substr(argStart, comma - argStart), depth + 1, groupMode,
                          true, level + 1);
-      out.push_back(',');
+      walk.append(out, ',');
       argStart = comma + 1;
     }
     translateBlockInto(out, walk, rest.substr(argStart, shape.close - argStart), depth + 1,
                        groupMode, true, level + 1);
-    out.push_back(')');
+    walk.append(out, ')');
+    if (recordGroups) {
+      walk.budget.checkTextSize((walk.groups.size() + 1) * sizeof(GroupRecord));
+      walk.groups.push_back({openAt, out.size() - 1, walk.cuts != cutsBefore});
+    }
 
     rest = rest.substr(shape.close + 1);
     groupMode = TranslationMode::Exec;
@@ -127,15 +153,19 @@ void translateGroupsInto(std::string& out, Walk& walk, std::string_view statemen
 std::vector<std::string> splitStatements(std::string_view code) {
   detail::StatementStack views;
   std::string marker;
-  detail::pushStatements(code, views, marker);
+  WorkBudget budget{TranslationBounds{}};
+  detail::pushStatements(code, views, marker, budget);
   return {views.begin(), views.end()};
 }
 
 std::string translateGroups(std::string_view statement, int depth, TranslationMode mode,
                             int nestingBound) {
   std::string out;
-  detail::Walk walk{{}, nestingBound};
-  detail::translateGroupsInto(out, walk, statement, depth, mode, 0);
+  TranslationBounds bounds;
+  bounds.nesting = nestingBound;
+  WorkBudget budget(bounds);
+  detail::Walk walk(budget, nestingBound);
+  detail::translateGroupsInto(out, walk, statement, depth, mode, 0, false);
   return out;
 }
 

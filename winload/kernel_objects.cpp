@@ -1,5 +1,7 @@
 #include "winload/kernel_objects.h"
 
+#include <unistd.h>
+
 #include <map>
 
 #include "winload/process_identity.h"
@@ -21,6 +23,10 @@ std::map<std::uint32_t, Entry>& table() {
 std::uint32_t nextHandle = 0x100;
 
 }  // namespace
+
+KernelObject::~KernelObject() {
+  if (descriptor >= 0) ::close(descriptor);
+}
 
 HANDLE insertHandle(std::shared_ptr<KernelObject> object, bool inheritable) {
   const std::uint32_t handle = nextHandle;

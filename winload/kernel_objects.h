@@ -13,13 +13,15 @@
 namespace winload {
 
 struct KernelObject {
-  enum class Kind { event, semaphore, process, thread } kind;
+  enum class Kind { event, semaphore, process, thread, file } kind;
   std::string name;  // named events and semaphores are found again by name
   bool manualReset = false;
   bool signalled = false;  // events
   LONG count = 0;          // semaphores
   LONG maximum = 0;
   std::uint32_t id = 0;  // process or thread id
+  int descriptor = -1;   // files: the host's open file, closed with the object
+  ~KernelObject();
 };
 
 HANDLE insertHandle(std::shared_ptr<KernelObject> object, bool inheritable);
