@@ -1,7 +1,8 @@
-// A console reporter that, after the usual output, prints one table of the
-// translation benchmarks with the two targets checked: every shape's 8 MB
-// run takes at most ten times its 1 MB run, and the realistic corpus at 1 MB
-// translates at no less than the throughput floor.
+// A console reporter that, after the usual output, prints two tables of the
+// translation benchmarks with the targets checked: every shape's 8 MB run
+// takes at most ten times its 1 MB run, the realistic corpus at 1 MB
+// translates at no less than the throughput floor, and every hostile shape
+// ends with the failure text within the time limit.
 #pragma once
 
 #include <map>
@@ -14,14 +15,21 @@ namespace quorvane::bench {
 
 inline constexpr double maxScalingRatio = 10.0;
 inline constexpr double minRealisticMegabytesPerSecond = 30.0;
+inline constexpr double maxHostileSeconds = 1.5;
 
 class ScalingTable : public benchmark::ConsoleReporter {
  public:
   // The counter in which each benchmark reports the size of its input.
   static constexpr const char* bytesCounter = "bytes";
+  // Hostile shapes also report what the translation read and whether it
+  // ended with the failure text (1) or translated (0).
+  static constexpr const char* readCounter = "read";
+  static constexpr const char* failedCounter = "failed";
 
   // A benchmark named "<shape>/<size label>", listed in the order expected.
   void expect(const std::string& shape, const std::string& sizeLabel);
+  // A benchmark named "hostile/<shape>".
+  void expectHostile(const std::string& shape);
 
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
@@ -33,10 +41,16 @@ class ScalingTable : public benchmark::ConsoleReporter {
   struct Measurement {
     double bytes = 0;
     double seconds = -1;  // per translation; negative until measured
+    double read = 0;
+    bool failed = false;
   };
+  void printThroughput();
+  void printHostile();
   std::vector<std::string> shapeOrder_;
   std::map<std::string, std::map<std::string, Measurement>> shapes_;
   std::map<std::string, std::vector<std::string>> sizeOrder_;
+  std::vector<std::string> hostileOrder_;
+  std::map<std::string, Measurement> hostile_;
   bool targetsMet_ = true;
 };
 

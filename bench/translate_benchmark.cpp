@@ -1,5 +1,6 @@
 // Throughput of translateCode on preset-like code and on adversarial shapes,
-// each at two or more sizes; see scaling_table.h for the targets.
+// each at two or more sizes, and how quickly hostile code ends; see
+// scaling_table.h for the targets.
 #include <malloc.h>
 
 #include <memory>
@@ -20,15 +21,46 @@ namespace {
 using shapes::mebibyte;
 
 // As in a preset with one instance whose global code is empty, #include
-// reading the shipped examples.
-TranslationResult translatedAsInAPreset(const std::string& code) {
+// reading the shipped examples, or `files` when given.
+TranslationResult translatedAsInAPreset(const std::string& code, IncludeSource* files = nullptr) {
   static const std::vector<std::string> globalCode(1);
   static DirectoryIncludeSource includes(shapes::corpusLibraryDirectory());
   TranslationRequest request;
   request.code = code;
   request.globalCode = globalCode;
-  request.includes = &includes;
+  request.includes = files != nullptr ? files : &includes;
   return translateCode(request);
+}
+
+// Chained assignments around groups, 200 links: each group is translated
+// twice, however many links stand before it.
+std::string chainedAssignments(std::size_t bytes) { return shapes::chainAroundText(200, 8, bytes); }
+
+// A macro with a parameter like "a+0" for every 14 bytes.
+std::string macroParameters(std::size_t bytes) {
+  return shapes::macroWithManyParameters(static_cast<int>(bytes / 14));
+}
+
+// Each hostile shape once per run, with the usual bounds: the time until it
+// ends, and what it read.
+void registerHostile(ScalingTable& table, const shapes::HostileShape& shape) {
+  table.expectHostile(std::string(shape.name));
+  benchmark::RegisterBenchmark(
+      ("hostile/" + std::string(shape.name)).c_str(),
+      [&shape](benchmark::State& state) {
+        shapes::MemoryIncludes files(shape.files);
+        TranslationResult result;
+        for (auto _ : state) {
+          result = translatedAsInAPreset(shape.code, &files);
+          benchmark::DoNotOptimize(result);
+        }
+        state.counters[ScalingTable::bytesCounter] = static_cast<double>(shape.code.size());
+        state.counters[ScalingTable::readCounter] = static_cast<double>(result.bytesRead);
+        state.counters[ScalingTable::failedCounter] = result.completed ? 0 : 1;
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1);
 }
 
 struct Size {
@@ -45,16 +77,18 @@ void registerShape(ScalingTable& table, const std::string& shape,
     // translation then goes untimed: the first touch of the memory that the
     // largest inputs need is not the translator's work.
     auto code = std::make_shared<std::string>();
+    auto failed = std::make_shared<bool>(false);
     benchmark::RegisterBenchmark(
         (shape + "/" + size.label).c_str(),
-        [code, generate, bytes = size.bytes](benchmark::State& state) {
+        [code, failed, generate, bytes = size.bytes](benchmark::State& state) {
           if (code->empty()) {
             *code = generate(bytes);
-            benchmark::DoNotOptimize(translatedAsInAPreset(*code));
+            *failed = !translatedAsInAPreset(*code).completed;
           }
           for (auto _ : state) benchmark::DoNotOptimize(translatedAsInAPreset(*code));
           state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(code->size()));
           state.counters[ScalingTable::bytesCounter] = static_cast<double>(code->size());
+          state.counters[ScalingTable::failedCounter] = *failed ? 1 : 0;
         })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -85,6 +119,11 @@ int main(int argc, char** argv) {
     registerShape(table, std::string(shape.name), shape.generate,
                   {{"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
   }
+  registerShape(table, "chained_assignments", chainedAssignments,
+                {{"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
+  registerShape(table, "macro_parameters", macroParameters,
+                {{"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
+  for (const shapes::HostileShape& shape : shapes::hostileShapes()) registerHostile(table, shape);
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
   return table.targetsMet() ? 0 : 1;
