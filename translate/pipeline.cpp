@@ -52,6 +52,43 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
   result.bytesRead = budget.scanned();
 }
 
+// What a translation that passed its bounds tells the author.
+Diagnostic failureDiagnostic(const TranslationRequest& request) {
+  Diagnostic failure;
+  failure.severity = Diagnostic::Severity::Error;
+  failure.name = "translation-failed";
+  failure.file = std::string(request.codeName);
+  failure.line = 1;
+  failure.column = 1;
+  failure.message = "the translation passed its bounds and became \"" +
+                    std::string(translationFailedText) + "\"";
+  failure.hint = "the code, its rules or its #include files ask for far more text or work than "
+                 "any preset needs";
+  return failure;
+}
+
+// Whether the code holds anything but blanks, and all of it vanished.
+bool translatesToNothing(std::string_view code, std::string_view text) {
+  return text == statementEnd && code.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+void addFinalDiagnostics(const TranslationRequest& request, TranslationResult& result) {
+  if (!result.completed) {
+    result.diagnostics.push_back(failureDiagnostic(request));
+    return;
+  }
+  if (!result.leftUntranslated && translatesToNothing(request.code, result.text)) {
+    Diagnostic empty;
+    empty.name = "empty-translation";
+    empty.file = std::string(request.codeName);
+    empty.line = 1;
+    empty.column = 1;
+    empty.message = "the code translates to nothing";
+    empty.hint = "comments, directives and comment codes all vanish; a statement is missing";
+    result.diagnostics.push_back(std::move(empty));
+  }
+}
+
 }  // namespace
 
 bool isLeftUntranslated(std::string_view code) { return code.starts_with(notransMark); }
@@ -81,6 +118,13 @@ TranslationResult translateCode(const TranslationRequest& request) noexcept {
     } catch (...) {
       // Not even the short error text could be built; the caller copes with
       // an empty text.
+    }
+  }
+  if (request.diagnose) {
+    try {
+      addFinalDiagnostics(request, result);
+    } catch (...) {
+      // Diagnostics are a side channel: without memory there are none.
     }
   }
   return result;

@@ -13,8 +13,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/bounds.h"
+#include "base/diagnostic.h"
 #include "base/include_source.h"
 #include "base/translation_options.h"
 
@@ -41,6 +43,13 @@ struct TranslationRequest {
   // Where #include finds its files; null for none.
   IncludeSource* includes = nullptr;
   TranslationBounds bounds;
+
+  // Diagnostics are gathered only when asked for; the text is the same
+  // either way. The names by which they call the code and each global code
+  // (a global code without a name is "<global N>", N from 1).
+  bool diagnose = false;
+  std::string_view codeName = "<code>";
+  std::span<const std::string> globalCodeNames;
 };
 
 struct TranslationResult {
@@ -56,6 +65,9 @@ struct TranslationResult {
   // What the stages read, as the budget counts it: how close the
   // translation came to TranslationBounds::scanBytes.
   std::size_t bytesRead = 0;
+  // With TranslationRequest::diagnose: what the code will silently become,
+  // in the order of the files and the places in them.
+  std::vector<Diagnostic> diagnostics;
 };
 
 // Never throws. Without memory even for the failure text, `text` is empty
