@@ -46,8 +46,9 @@ inline constexpr std::array<DiagnosticName, 18> diagnosticNames = {{
     {"include-not-found", "an #include whose file is not there"},
     {"include-refused", "an #include of a name or file that is never read"},
     {"include-limit", "an #include past the bound on files per translation"},
-    {"include-line-end", "a line comment or directive in an included file, which runs to "
-                         "its end, or an #include not on its file's last line"},
+    {"include-line-end",
+     "a line comment or directive in an included file, which runs to "
+     "its end, or an #include not on its file's last line"},
     {"unterminated-comment", "a block comment without \"*/\""},
     {"empty-translation", "code that translates to nothing"},
     {"unknown-directive", "a \"#\" line that is neither #define nor #include"},

@@ -68,7 +68,7 @@ std::size_t SubstringSearch::find(std::string_view text, std::size_t from) const
 }
 
 bool replaceOccurrences(std::string& text, const SubstringSearch& search, std::string_view to,
-                        WorkBudget& budget, std::string& spare) {
+                        WorkBudget& budget, std::string& spare, RewriteObserver* observer) {
   std::size_t hit = search.findIn(text, 0);
   if (hit == notFound) return false;
 
@@ -85,10 +85,15 @@ bool replaceOccurrences(std::string& text, const SubstringSearch& search, std::s
     budget.chargeItem();
     append(whole.substr(copiedUpTo, hit - copiedUpTo));
     append(to);
+    if (observer != nullptr) {
+      observer->copied(copiedUpTo, hit);
+      observer->made(to.size(), hit, search.size());
+    }
     copiedUpTo = hit + search.size();
     hit = search.findIn(text, copiedUpTo);
   }
   append(whole.substr(copiedUpTo));
+  if (observer != nullptr) observer->copied(copiedUpTo, whole.size());
   text.swap(out);
   return true;
 }

@@ -41,6 +41,18 @@ class SubstringSearch {
   std::vector<std::size_t> fallback_;
 };
 
+// Told how a rewrite builds its output from its input, so that the places
+// of the input's bytes can follow them (see OriginMap).
+class RewriteObserver {
+ public:
+  virtual ~RewriteObserver() = default;
+  // The output goes on with a copy of the input's bytes [begin, end).
+  virtual void copied(std::size_t begin, std::size_t end) = 0;
+  // The output goes on with `length` bytes made for the input's stretch
+  // [at, at + replaced): a replacement, or part of an expansion.
+  virtual void made(std::size_t length, std::size_t at, std::size_t replaced) = 0;
+};
+
 // Replaces by `to` each occurrence that `search` finds in `text`, left to
 // right and without overlap; inserted text is never searched. Charges the
 // budget for every occurrence and throws BoundExceeded before it would
@@ -52,6 +64,7 @@ class SubstringSearch {
 // same spare each time, and after the first few rewrites no new memory is
 // needed for any of them.
 bool replaceOccurrences(std::string& text, const SubstringSearch& search, std::string_view to,
-                        WorkBudget& budget, std::string& spare);
+                        WorkBudget& budget, std::string& spare,
+                        RewriteObserver* observer = nullptr);
 
 }  // namespace quorvane

@@ -45,14 +45,14 @@ std::string realisticCorpus(std::size_t bytes) {
       "#define COUNT 64\r\n"
       "#define lerp(a,b,t) ((a)+((b)-(a))*(t))\r\n"
       "#define reg(n) reg ## n\r\n"
-      "#define clamp01(v) min(max(v,0),1)\r\n"
+      "#define limit01(v) min(max(v,0),1)\r\n"
       "#include shared.txt\r\n";
   return repeatUnits(bytes, head, [](std::string& text, std::size_t unit) {
     const std::string n = std::to_string(unit % 1000);
     text.append("/* Particle ").append(n).append(": one step of the animation. */\r\n");
     text.append("phase = phase + SPEED * TAU; // advance\r\n");
     text.append("x = sin(phase + ").append(n).append(") * AMP; y = cos(phase * 1.5) * AMP;\r\n");
-    text.append("if(above(x, 0), r = clamp01(x); g = 0.5, r = 0; g = clamp01(-x));\r\n");
+    text.append("if(above(x, 0), r = limit01(x); g = 0.5, r = 0; g = limit01(-x));\r\n");
     text.append("loop(COUNT, megabuf[i + ")
         .append(n)
         .append("] = lerp(megabuf[i], x, 0.1); i = i + 1);\r\n");

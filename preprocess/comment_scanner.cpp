@@ -1,7 +1,9 @@
 #include "preprocess/comment_scanner.h"
 
 #include "base/markers.h"
+#include "base/substring_search.h"
 #include "base/text_utils.h"
+#include "preprocess/comment_code_checks.h"
 #include "preprocess/comment_codes.h"
 #include "preprocess/directives.h"
 #include "preprocess/pending_text.h"
@@ -20,37 +22,115 @@ namespace {
 constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view blockCommentEnd = "*/";
 
+// The end of the scan, with the places kept: each placeholder becomes "/".
+void replaceKeptSlashes(std::string& text, OriginMap& origins) {
+  const SubstringSearch search(markers::keptSlash);
+  std::size_t hit = search.findIn(text, 0);
+  if (hit == notFound) return;
+  std::string out;
+  OriginMap outOrigins;
+  std::size_t copied = 0;
+  for (; hit != notFound; hit = search.findIn(text, copied)) {
+    out.append(text, copied, hit - copied).push_back('/');
+    outOrigins.appendFrom(origins, copied, hit);
+    outOrigins.appendMade(1, origins.placeOf(hit));
+    copied = hit + markers::keptSlash.size();
+  }
+  out.append(text, copied);
+  outOrigins.appendFrom(origins, copied, text.size());
+  text.swap(out);
+  origins = std::move(outOrigins);
+}
+
+// A line that ran past its own line end, as lines in an included file and
+// on a global code's last line do. `after` is where the scan goes on.
+void checkLineEnd(char opening, std::string_view lineText, Place after,
+                  const Preprocessing& preprocessing) {
+  DiagnosticSink& sink = *preprocessing.diagnostics;
+  const Place at = preprocessing.linePlace;
+  const std::string_view what = opening == '#' ? "a directive" : "a line comment";
+  // Only what follows on later lines is lost; a line end of its own after
+  // the last line is harmless.
+  const std::size_t firstLineEnd = lineText.find('\n');
+  if (at.file > preprocessing.codeFile && firstLineEnd != notFound &&
+      !trimmed(lineText.substr(firstLineEnd)).empty()) {
+    const bool include = opening == '#' && lineText.starts_with("include ");
+    sink.warn("include-line-end", at,
+              include ? "this #include is not on its file's last line: its file name runs on "
+                        "to the end of the included file"
+                      : std::string(what) +
+                            " in an included file runs on to the end of the file: "
+                            "its lines end with LF alone, which ends no line",
+              "in an included file, use block comments, and put a directive only on the "
+              "file's last line");
+  }
+  if (at.file >= 0 && at.file < preprocessing.codeFile && after.file != at.file) {
+    sink.warn(
+        "global-last-line", at,
+        std::string(what) +
+            " on the last line of a global code takes the \";\" that "
+            "ends the global code" +
+            (opening == '#' && lineText.starts_with("define ") ? ": the #define's text ends with it"
+                                                               : ""),
+        "end the global code with a line break");
+  }
+}
+
 }  // namespace
 
-void scanComments(std::string& text, Preprocessing& preprocessing) {
+void scanComments(std::string& text, Preprocessing& preprocessing, OriginMap* origins) {
+  const bool diagnose = origins != nullptr && preprocessing.diagnostics != nullptr;
   // Invariant: `out` holds the scanned part of the text, with no "/" or "#"
   // left in it; `pending` holds the rest, included text in front.
   std::string out;
   out.reserve(text.size());
-  PendingText pending(std::move(text));
+  OriginMap outOrigins;
+  PendingText pending(std::move(text), diagnose ? std::move(*origins) : OriginMap{});
   std::string lineText;
 
-  while (pending.copyUntilEither(out, '/', '#', preprocessing.budget)) {
+  while (pending.copyUntilEither(out, '/', '#', preprocessing.budget,
+                                 diagnose ? &outOrigins : nullptr)) {
+    const Place at = diagnose ? pending.place() : Place{};
+    preprocessing.linePlace = at;
     const char found = pending.peek();
     pending.skip();
     if (found == '#') {
       lineText.clear();
       pending.readThrough(lineEnd, &lineText);
-      pending.pushFront(handleDirective(lineText, preprocessing));
+      if (diagnose) checkLineEnd('#', lineText, pending.place(), preprocessing);
+      OriginMap replacementOrigins;
+      std::string replacement =
+          handleDirective(lineText, preprocessing, diagnose ? &replacementOrigins : nullptr);
+      pending.pushFront(std::move(replacement), std::move(replacementOrigins));
     } else if (!pending.atEnd() && pending.peek() == '*') {
       // The "*" of the opening may also be the "*" of the closing: "/*/".
-      pending.readThrough(blockCommentEnd, nullptr);
+      if (!pending.readThrough(blockCommentEnd, nullptr) && diagnose) {
+        preprocessing.diagnostics->warn(
+            "unterminated-comment", at,
+            "this block comment has no \"*/\": everything after it vanished",
+            "close it with \"*/\"");
+      }
     } else if (!pending.atEnd() && pending.peek() == '/') {
       pending.skip();
       lineText.clear();
       pending.readThrough(lineEnd, &lineText);
+      if (diagnose) {
+        checkLineEnd('/', lineText, pending.place(), preprocessing);
+        checkCommentCode(lineText, preprocessing);
+      }
       applyCommentCode(preprocessing.options, preprocessing.rules, lineText);
     } else {
       out.push_back('/');
+      if (diagnose) outOrigins.appendCopied(1, at);
     }
   }
 
-  replaceAll(out, markers::keptSlash, "/");
+  if (diagnose) {
+    replaceKeptSlashes(out, outOrigins);
+    *origins = std::move(outOrigins);
+  } else {
+    replaceAll(out, markers::keptSlash, "/");
+  }
   text.swap(out);
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/origin_map.h"
 #include "preprocess/preprocessing.h"
 
 namespace quorvane {
@@ -12,6 +13,11 @@ namespace quorvane {
 // replaces every directive line ("#" to the CR LF, which goes with it) by
 // what the directive handler returns and reads that next; keeps every other
 // "/". Only CR LF ends a line. Rewrites `text` in place.
-void scanComments(std::string& text, Preprocessing& preprocessing);
+//
+// With diagnostics (preprocessing.diagnostics and `origins` both given),
+// `origins` holds the places of the text's bytes on entry and of the
+// scanned text's on return, and every line that does what its author may
+// not expect is reported.
+void scanComments(std::string& text, Preprocessing& preprocessing, OriginMap* origins = nullptr);
 
 }  // namespace quorvane

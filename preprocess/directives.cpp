@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/text_utils.h"
+#include "preprocess/directive_checks.h"
 #include "preprocess/included_file.h"
 
 namespace quorvane {
@@ -11,10 +12,13 @@ namespace {
 
 // "include" and the one space after it.
 constexpr std::size_t includeNameStart = 8;
+constexpr std::string_view before = ";\r\n";
+constexpr std::string_view after = "\r\n;";
 
 }  // namespace
 
-std::string handleDirective(std::string_view directive, Preprocessing& preprocessing) {
+std::string handleDirective(std::string_view directive, Preprocessing& preprocessing,
+                            OriginMap* replacementOrigins) {
   std::vector<std::string> parts;
   split(parts, directive, " ", 3);
 
@@ -24,20 +28,34 @@ std::string handleDirective(std::string_view directive, Preprocessing& preproces
     if (parts.size() == 3) {
       const bool functionLike = parts[1].find('(') != notFound;
       preprocessing.rules.add(parts[1], parts[2],
-                              functionLike ? RuleKind::CStyle : RuleKind::IgnoreCase);
+                              functionLike ? RuleKind::CStyle : RuleKind::IgnoreCase,
+                              preprocessing.linePlace, true);
+      if (preprocessing.diagnostics != nullptr && functionLike) {
+        checkMacroHead(parts[1], preprocessing);
+      }
     }
     return std::string();
   }
 
   if (parts[0] == "include" && parts.size() >= 2) {
     // The name is everything after the space, untrimmed.
-    const auto contents = readIncludedFile(directive.substr(includeNameStart), preprocessing);
-    if (!contents) return std::string();
+    const std::string_view name = directive.substr(includeNameStart);
+    IncludedFile file = readIncludedFile(name, preprocessing);
+    if (preprocessing.diagnostics != nullptr) checkInclude(name, file, preprocessing);
+    if (file.outcome != IncludedFile::Outcome::Read) return std::string();
     std::string replacement;
-    replacement.reserve(contents->size() + 6);
-    replacement.append(";\r\n").append(*contents).append("\r\n;");
+    replacement.reserve(file.text.size() + 6);
+    replacement.append(before).append(file.text).append(after);
+    if (replacementOrigins != nullptr && preprocessing.diagnostics != nullptr) {
+      const std::size_t length = file.text.size();
+      const int number = preprocessing.diagnostics->addFile(file.location, std::move(file.text));
+      replacementOrigins->appendMade(before.size(), preprocessing.linePlace);
+      replacementOrigins->appendCopied(length, Place{number, 0});
+      replacementOrigins->appendMade(after.size(), preprocessing.linePlace);
+    }
     return replacement;
   }
+  if (preprocessing.diagnostics != nullptr) checkUnknownDirective(directive, parts, preprocessing);
   return std::string();
 }
 

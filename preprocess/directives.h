@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/origin_map.h"
 #include "preprocess/preprocessing.h"
 
 namespace quorvane {
@@ -13,6 +14,11 @@ namespace quorvane {
 // whole line: the contents of an included file wrapped in ";\r\n" and
 // "\r\n;", or the empty text for a #define, for a file that cannot be read
 // and for anything else. A #define adds a rule.
-std::string handleDirective(std::string_view directive, Preprocessing& preprocessing);
+//
+// With diagnostics, reports what the line does that its author may not
+// expect, at preprocessing.linePlace, and, when `replacementOrigins` is
+// given, fills it with the places of the returned text's bytes.
+std::string handleDirective(std::string_view directive, Preprocessing& preprocessing,
+                            OriginMap* replacementOrigins = nullptr);
 
 }  // namespace quorvane

@@ -5,15 +5,30 @@
 
 namespace quorvane {
 
-std::optional<std::string> readIncludedFile(std::string_view name, Preprocessing& preprocessing) {
-  if (preprocessing.includesLeft <= 0 || !isSafeIncludeName(name)) return std::nullopt;
+IncludedFile readIncludedFile(std::string_view name, Preprocessing& preprocessing) {
+  IncludedFile file;
+  if (!isSafeIncludeName(name)) {
+    file.outcome = IncludedFile::Outcome::NameRefused;
+    return file;
+  }
+  if (preprocessing.includesLeft <= 0) {
+    file.outcome = IncludedFile::Outcome::LimitReached;
+    return file;
+  }
   WorkBudget& budget = preprocessing.budget;
   IncludeLookup lookup = preprocessing.includes.read(name, budget.bounds().includeFileBytes);
-  if (lookup.status != IncludeLookup::Status::Found) return std::nullopt;
-  if (lookup.bytes.size() > budget.bounds().includeFileBytes) return std::nullopt;
+  file.location = std::move(lookup.location);
+  file.status = lookup.status;
+  if (lookup.status == IncludeLookup::Status::Found &&
+      lookup.bytes.size() > budget.bounds().includeFileBytes) {
+    file.status = IncludeLookup::Status::TooLarge;
+  }
+  if (file.status != IncludeLookup::Status::Found) return file;
   --preprocessing.includesLeft;
   budget.chargeScan(lookup.bytes.size());
-  return fromTextMode(lookup.bytes);
+  file.outcome = IncludedFile::Outcome::Read;
+  file.text = fromTextMode(lookup.bytes);
+  return file;
 }
 
 }  // namespace quorvane

@@ -2,10 +2,12 @@
 
 namespace quorvane {
 
-PendingText::PendingText(std::string text) { pushFront(std::move(text)); }
+PendingText::PendingText(std::string text, OriginMap origins) {
+  pushFront(std::move(text), std::move(origins));
+}
 
-void PendingText::pushFront(std::string text) {
-  if (!text.empty()) segments_.push_back(Segment{std::move(text)});
+void PendingText::pushFront(std::string text, OriginMap origins) {
+  if (!text.empty()) segments_.push_back(Segment{std::move(text), std::move(origins)});
 }
 
 bool PendingText::atEnd() {
@@ -19,8 +21,14 @@ char PendingText::peek() { return segments_.back().text[segments_.back().read]; 
 
 void PendingText::skip() { ++segments_.back().read; }
 
+Place PendingText::place() {
+  if (atEnd()) return {};
+  const Segment& top = segments_.back();
+  return top.origins.size() == 0 ? Place{} : top.origins.placeOf(top.read);
+}
+
 bool PendingText::copyUntilEither(std::string& out, char first, char second,
-                                  const WorkBudget& budget) {
+                                  const WorkBudget& budget, OriginMap* outOrigins) {
   while (!atEnd()) {
     Segment& top = segments_.back();
     const std::string_view unread = top.unread();
@@ -28,6 +36,7 @@ bool PendingText::copyUntilEither(std::string& out, char first, char second,
     while (stop < unread.size() && unread[stop] != first && unread[stop] != second) ++stop;
     budget.checkGrowth(out.size(), stop);
     out.append(unread.substr(0, stop));
+    if (outOrigins != nullptr) outOrigins->appendFrom(top.origins, top.read, top.read + stop);
     top.read += stop;
     if (stop < unread.size()) return true;
   }

@@ -6,33 +6,42 @@
 // never copied. Every read works across segment boundaries: a block comment
 // opened in an included file runs on into the text after the #include line,
 // just as it would if the file's text stood in the code itself.
+//
+// With diagnostics, each segment carries the places its bytes came from,
+// and what is copied out carries them along.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/origin_map.h"
 #include "base/work_budget.h"
 
 namespace quorvane {
 
 class PendingText {
  public:
-  explicit PendingText(std::string text);
+  explicit PendingText(std::string text, OriginMap origins = {});
 
   // Puts `text` in front of everything still unread.
-  void pushFront(std::string text);
+  void pushFront(std::string text, OriginMap origins = {});
 
   bool atEnd();
   // The next byte; only when not atEnd().
   char peek();
   // Reads past the next byte; only when not atEnd().
   void skip();
+  // Where the next byte came from; nowhere when no places are kept or the
+  // text has ended.
+  Place place();
 
   // Appends to `out` every byte before the next `first` or `second` and stops
-  // in front of it. False when the text ended first. Throws BoundExceeded
-  // before `out` would grow past the budget's text size.
-  bool copyUntilEither(std::string& out, char first, char second, const WorkBudget& budget);
+  // in front of it, and their places to `outOrigins` unless it is null.
+  // False when the text ended first. Throws BoundExceeded before `out` would
+  // grow past the budget's text size.
+  bool copyUntilEither(std::string& out, char first, char second, const WorkBudget& budget,
+                       OriginMap* outOrigins = nullptr);
 
   // Reads up to and including the next occurrence of the two-byte `end`, or
   // to the end of the text. The bytes before `end` are appended to
@@ -42,6 +51,7 @@ class PendingText {
  private:
   struct Segment {
     std::string text;
+    OriginMap origins;     // empty when no places are kept
     std::size_t read = 0;  // bytes of `text` already read
     std::string_view unread() const { return std::string_view(text).substr(read); }
   };

@@ -3,7 +3,9 @@
 // passes it on to the directive and comment-code handlers.
 #pragma once
 
+#include "base/diagnostic_sink.h"
 #include "base/include_source.h"
+#include "base/origin_map.h"
 #include "base/translation_options.h"
 #include "base/work_budget.h"
 #include "rules/rule_table.h"
@@ -11,11 +13,28 @@
 namespace quorvane {
 
 struct Preprocessing {
+  Preprocessing(TranslationOptions& options, RuleTable& rules, IncludeSource& includes,
+                int includesLeft, WorkBudget& budget)
+      : options(options),
+        rules(rules),
+        includes(includes),
+        includesLeft(includesLeft),
+        budget(budget) {}
+
   TranslationOptions& options;  // comment codes change it
   RuleTable& rules;             // #define lines and replacement codes add to it
   IncludeSource& includes;      // where #include finds its files
   int includesLeft;             // files this translation may still include
   WorkBudget& budget;           // what the translation may still build and read
+
+  // With diagnostics only (null without): where to report, and which of the
+  // sink's files is the code (those before it are global codes, those after
+  // it included files).
+  DiagnosticSink* diagnostics = nullptr;
+  int codeFile = -1;
+  // Set by the scanner for the line it hands to a handler: the place of its
+  // "#" or "//".
+  Place linePlace;
 };
 
 }  // namespace quorvane

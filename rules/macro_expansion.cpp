@@ -37,19 +37,32 @@ void appendChecked(std::string& out, std::string_view piece, const WorkBudget& b
   out.append(piece);
 }
 
+// A call's expansion. The observer sees its literal text as made for the
+// call, and each argument as a copy of where it stands in the call.
 void appendExpansion(std::string& out, const MacroTemplate& macro,
-                     const std::vector<std::string_view>& arguments, const WorkBudget& budget) {
+                     const std::vector<std::string_view>& arguments, const WorkBudget& budget,
+                     std::string_view whole, std::size_t call, std::size_t callLength,
+                     RuleObserver* observer) {
+  const auto literal = [&](std::string_view text) {
+    appendChecked(out, text, budget);
+    if (observer != nullptr) observer->made(text.size(), call, callLength);
+  };
   for (const MacroPiece& piece : macro.pieces) {
-    appendChecked(out, piece.literal, budget);
-    appendChecked(out, arguments[piece.parameter], budget);
+    literal(piece.literal);
+    const std::string_view argument = arguments[piece.parameter];
+    appendChecked(out, argument, budget);
+    if (observer != nullptr) {
+      const auto begin = static_cast<std::size_t>(argument.data() - whole.data());
+      observer->copied(begin, begin + argument.size());
+    }
   }
-  appendChecked(out, macro.tail, budget);
+  literal(macro.tail);
 }
 
 }  // namespace
 
 bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body,
-                      WorkBudget& budget, std::string& spare) {
+                      WorkBudget& budget, std::string& spare, RuleObserver* observer) {
   // The search reads the whole text once; only the calls' arguments are
   // read a second time.
   budget.chargeScan(text.size());
@@ -67,8 +80,12 @@ bool expandMacroCalls(std::string& text, std::string_view head, std::string_view
   out.clear();
   bool expanded = false;
 
+  const auto copy = [&](std::size_t begin, std::size_t end) {
+    appendChecked(out, whole.substr(begin, end - begin), budget);
+    if (observer != nullptr) observer->copied(begin, end);
+  };
   while (call != notFound) {
-    appendChecked(out, whole.substr(rest, call - rest), budget);
+    copy(rest, call);
     const std::string_view fromCall = whole.substr(call);
     const std::size_t close = findClosingParen(fromCall);
     if (close == notFound) {
@@ -80,15 +97,18 @@ bool expandMacroCalls(std::string& text, std::string_view head, std::string_view
     budget.chargeScan(close - argumentsStart);
     const auto arguments = splitArguments(fromCall.substr(argumentsStart, close - argumentsStart));
     if (arguments.size() == macro.parameters.size()) {
-      appendExpansion(out, macro, arguments, budget);
+      appendExpansion(out, macro, arguments, budget, whole, call, close + 1, observer);
       expanded = true;
     } else {
-      appendChecked(out, fromCall.substr(0, close + 1), budget);
+      copy(call, call + close + 1);
+      if (observer != nullptr) {
+        observer->callLeftAsItIs(call, close + 1, arguments.size(), macro.parameters.size());
+      }
     }
     rest = call + close + 1;
     call = callStart.findIn(whole, rest);
   }
-  appendChecked(out, whole.substr(rest), budget);
+  copy(rest, whole.size());
   text.swap(out);
   return expanded;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/work_budget.h"
+#include "rules/rule_observer.h"
 
 namespace quorvane {
 
@@ -17,6 +18,6 @@ namespace quorvane {
 // larger text than it allows. True when at least one call was expanded. The
 // result is built in `spare` (see replaceOccurrences).
 bool expandMacroCalls(std::string& text, std::string_view head, std::string_view body,
-                      WorkBudget& budget, std::string& spare);
+                      WorkBudget& budget, std::string& spare, RuleObserver* observer = nullptr);
 
 }  // namespace quorvane

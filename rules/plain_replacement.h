@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/substring_search.h"
 #include "base/work_budget.h"
 
 namespace quorvane {
@@ -17,11 +18,12 @@ namespace quorvane {
 
 // Byte for byte, exactly as replaceAll.
 bool replaceExactly(std::string& text, std::string_view from, std::string_view to,
-                    WorkBudget& budget, std::string& spare);
+                    WorkBudget& budget, std::string& spare, RewriteObserver* observer = nullptr);
 
 // With A-Z folded to a-z for the comparison. The text outside the hits and
 // `to` keep their own case.
 bool replaceIgnoringCase(std::string& text, std::string_view from, std::string_view to,
-                         WorkBudget& budget, std::string& spare);
+                         WorkBudget& budget, std::string& spare,
+                         RewriteObserver* observer = nullptr);
 
 }  // namespace quorvane

@@ -5,18 +5,19 @@
 
 namespace quorvane {
 
-bool applyRule(std::string& text, const RewriteRule& rule, WorkBudget& budget, std::string& spare) {
+bool applyRule(std::string& text, const RewriteRule& rule, WorkBudget& budget, std::string& spare,
+               RuleObserver* observer) {
   switch (rule.kind) {
     case RuleKind::CaseSensitive:
       if (rule.source.empty()) return false;
       budget.chargeScan(text.size());
-      return replaceExactly(text, rule.source, rule.replacement, budget, spare);
+      return replaceExactly(text, rule.source, rule.replacement, budget, spare, observer);
     case RuleKind::IgnoreCase:
       if (rule.source.empty()) return false;
       budget.chargeScan(text.size());
-      return replaceIgnoringCase(text, rule.source, rule.replacement, budget, spare);
+      return replaceIgnoringCase(text, rule.source, rule.replacement, budget, spare, observer);
     case RuleKind::CStyle:
-      return expandMacroCalls(text, rule.source, rule.replacement, budget, spare);
+      return expandMacroCalls(text, rule.source, rule.replacement, budget, spare, observer);
     case RuleKind::Pattern:
       // Stored so that code written with it still translates; no matching
       // of its own is defined, so the text stays as it is.

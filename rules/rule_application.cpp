@@ -7,6 +7,7 @@
 
 #include "rules/key_presence.h"
 #include "rules/rule_action.h"
+#include "rules/rule_watch.h"
 
 namespace quorvane {
 
@@ -59,12 +60,31 @@ class RuleFilter {
 
 }  // namespace
 
-void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget) {
+void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget, OriginMap* origins,
+                DiagnosticSink* diagnostics) {
   RuleFilter filter(rules);
   std::string spare;
   for (std::size_t index = 0; index < rules.size(); ++index) {
     if (!filter.mayAct(index)) continue;
-    if (applyRule(text, rules.at(index), budget, spare)) {
+    bool acted = false;
+    if (origins != nullptr && diagnostics != nullptr) {
+      // The watch reads the text while the rule builds the new one beside it.
+      RuleWatch watch(text, *origins, rules.at(index), *diagnostics);
+      acted = applyRule(text, rules.at(index), budget, spare, &watch);
+      if (acted) *origins = watch.takeOrigins();
+      watch.reportSurprisingHits();
+      // A map of millions of pieces would cost more memory than the text:
+      // the places stop being followed, and later diagnostics point at the
+      // start of the text.
+      if (origins->pieces() * sizeof(Place) * 2 > budget.bounds().textSize) {
+        const Place start = origins->placeOf(0);
+        origins->clear();
+        origins->appendMade(text.size(), start);
+      }
+    } else {
+      acted = applyRule(text, rules.at(index), budget, spare);
+    }
+    if (acted) {
       filter.textChanged();
     } else {
       filter.ruleFoundNothing(text, budget);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/diagnostic_sink.h"
+#include "base/origin_map.h"
 #include "base/work_budget.h"
 #include "rules/rule_table.h"
 
@@ -12,6 +14,11 @@ namespace quorvane {
 // rules before it left it. Every rule that acts reads the whole text, and
 // is charged for it first; throws BoundExceeded rather than read more or
 // build a larger text than the budget allows.
-void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget);
+//
+// With `origins` and `diagnostics` (both or neither): `origins` holds the
+// places of the text's bytes on entry and follows the rewrites, and what
+// the rules do that their authors may not expect is reported.
+void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
+                OriginMap* origins = nullptr, DiagnosticSink* diagnostics = nullptr);
 
 }  // namespace quorvane

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/origin_map.h"
+
 namespace quorvane {
 
 // How a rule is applied. The values are fixed: comment codes and #define
@@ -26,6 +28,10 @@ struct RewriteRule {
   std::string source;
   std::string replacement;
   RuleKind kind;
+  // Where the rule was written (known with diagnostics only), and whether by
+  // a #define rather than a comment code.
+  Place definedAt = {};
+  bool fromDefine = false;
 };
 
 // Rules in the order of addition. Rules are only appended, never changed,
@@ -33,8 +39,10 @@ struct RewriteRule {
 class RuleTable {
  public:
   // Appends a rule holding copies of both texts.
-  void add(std::string_view source, std::string_view replacement, RuleKind kind) {
-    rules_.push_back(RewriteRule{std::string(source), std::string(replacement), kind});
+  void add(std::string_view source, std::string_view replacement, RuleKind kind,
+           Place definedAt = {}, bool fromDefine = false) {
+    rules_.push_back(
+        RewriteRule{std::string(source), std::string(replacement), kind, definedAt, fromDefine});
   }
   std::size_t size() const { return rules_.size(); }
   const RewriteRule& at(std::size_t index) const { return rules_[index]; }

@@ -1,11 +1,16 @@
 #include "translate/pipeline.h"
 
+#include <memory>
+
+#include "base/diagnostic_sink.h"
 #include "base/markers.h"
+#include "base/origin_map.h"
 #include "base/work_budget.h"
 #include "preprocess/comment_scanner.h"
 #include "rules/rule_application.h"
 #include "rules/rule_table.h"
 #include "translate/block_translator.h"
+#include "translate/statement_checks.h"
 
 namespace quorvane {
 
@@ -13,9 +18,10 @@ namespace {
 
 constexpr std::string_view notransMark = "//$notrans";
 constexpr std::string_view statementEnd = ";\r\n";
+constexpr std::string_view beforeCode = "\r\n";
 
 std::string withGlobalCodeInFront(const TranslationRequest& request, const WorkBudget& budget) {
-  std::size_t size = request.code.size() + 2;
+  std::size_t size = request.code.size() + beforeCode.size();
   for (const std::string& global : request.globalCode) {
     budget.checkGrowth(size, global.size() + statementEnd.size());
     size += global.size() + statementEnd.size();
@@ -24,11 +30,36 @@ std::string withGlobalCodeInFront(const TranslationRequest& request, const WorkB
   std::string text;
   text.reserve(size);
   for (const std::string& global : request.globalCode) text.append(global).append(statementEnd);
-  text.append("\r\n").append(request.code);
+  text.append(beforeCode).append(request.code);
   return text;
 }
 
-void runStages(const TranslationRequest& request, TranslationResult& result, WorkBudget& budget) {
+// With diagnostics: the files the text comes from, and the place of each of
+// its bytes. The ";\r\n" after a global code stands for the global code's
+// end, the CR LF before the code for the code's start.
+struct Tracking {
+  DiagnosticSink sink;
+  OriginMap origins;
+  int codeFile = -1;
+
+  explicit Tracking(const TranslationRequest& request) {
+    for (std::size_t i = 0; i < request.globalCode.size(); ++i) {
+      const std::string& global = request.globalCode[i];
+      const int file = sink.addFile(i < request.globalCodeNames.size()
+                                        ? request.globalCodeNames[i]
+                                        : "<global " + std::to_string(i + 1) + ">",
+                                    global);
+      origins.appendCopied(global.size(), Place{file, 0});
+      origins.appendMade(statementEnd.size(), Place{file, global.size()});
+    }
+    codeFile = sink.addFile(std::string(request.codeName), std::string(request.code));
+    origins.appendMade(beforeCode.size(), Place{codeFile, 0});
+    origins.appendCopied(request.code.size(), Place{codeFile, 0});
+  }
+};
+
+void runStages(const TranslationRequest& request, TranslationResult& result, WorkBudget& budget,
+               Tracking* tracking) {
   std::string text = withGlobalCodeInFront(request, budget);
 
   TranslationOptions& options = result.options;
@@ -37,11 +68,20 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
 
   RuleTable rules;
   NoIncludes noIncludes;
-  Preprocessing preprocessing{options, rules,
+  Preprocessing preprocessing(options, rules,
                               request.includes != nullptr ? *request.includes : noIncludes,
-                              request.bounds.includeFiles, budget};
-  scanComments(text, preprocessing);
-  applyRules(text, rules, budget);
+                              request.bounds.includeFiles, budget);
+  OriginMap* origins = nullptr;
+  DiagnosticSink* sink = nullptr;
+  if (tracking != nullptr) {
+    origins = &tracking->origins;
+    sink = &tracking->sink;
+    preprocessing.diagnostics = sink;
+    preprocessing.codeFile = tracking->codeFile;
+  }
+  scanComments(text, preprocessing, origins);
+  applyRules(text, rules, budget, origins, sink);
+  if (tracking != nullptr) checkStatements(text, *origins, request.bounds.nesting, *sink);
   text = translateBlock(text, 0, options.mode, options.transFirst, budget);
   budget.checkGrowth(text.size(), statementEnd.size());
   text.append(statementEnd);
@@ -53,18 +93,12 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
 }
 
 // What a translation that passed its bounds tells the author.
-Diagnostic failureDiagnostic(const TranslationRequest& request) {
-  Diagnostic failure;
-  failure.severity = Diagnostic::Severity::Error;
-  failure.name = "translation-failed";
-  failure.file = std::string(request.codeName);
-  failure.line = 1;
-  failure.column = 1;
-  failure.message = "the translation passed its bounds and became \"" +
-                    std::string(translationFailedText) + "\"";
-  failure.hint = "the code, its rules or its #include files ask for far more text or work than "
-                 "any preset needs";
-  return failure;
+void reportFailure(DiagnosticSink& sink, int codeFile) {
+  sink.report(
+      Diagnostic::Severity::Error, "translation-failed", Place{codeFile, 0},
+      "the translation passed its bounds and became \"" + std::string(translationFailedText) + "\"",
+      "the code, its rules or its #include files ask for far more text or work than "
+      "any preset needs");
 }
 
 // Whether the code holds anything but blanks, and all of it vanished.
@@ -72,21 +106,9 @@ bool translatesToNothing(std::string_view code, std::string_view text) {
   return text == statementEnd && code.find_first_not_of(" \t\r\n") != std::string_view::npos;
 }
 
-void addFinalDiagnostics(const TranslationRequest& request, TranslationResult& result) {
-  if (!result.completed) {
-    result.diagnostics.push_back(failureDiagnostic(request));
-    return;
-  }
-  if (!result.leftUntranslated && translatesToNothing(request.code, result.text)) {
-    Diagnostic empty;
-    empty.name = "empty-translation";
-    empty.file = std::string(request.codeName);
-    empty.line = 1;
-    empty.column = 1;
-    empty.message = "the code translates to nothing";
-    empty.hint = "comments, directives and comment codes all vanish; a statement is missing";
-    result.diagnostics.push_back(std::move(empty));
-  }
+void reportEmptyTranslation(DiagnosticSink& sink, int codeFile) {
+  sink.warn("empty-translation", Place{codeFile, 0}, "the code translates to nothing",
+            "comments, directives and comment codes all vanish; a statement is missing");
 }
 
 }  // namespace
@@ -95,17 +117,27 @@ bool isLeftUntranslated(std::string_view code) { return code.starts_with(notrans
 
 TranslationResult translateCode(const TranslationRequest& request) noexcept {
   TranslationResult result;
+  std::unique_ptr<Tracking> tracking;
   try {
     if (isLeftUntranslated(request.code)) {
       result.text = request.code;
       result.leftUntranslated = true;
       return result;
     }
+    // Diagnostics are a side channel: without memory for them the
+    // translation goes on without them.
+    if (request.diagnose) {
+      try {
+        tracking = std::make_unique<Tracking>(request);
+      } catch (...) {
+        tracking.reset();
+      }
+    }
     // One budget for every stage: what one stage reads and builds is no
     // longer there for the next.
     WorkBudget budget(request.bounds);
     try {
-      runStages(request, result, budget);
+      runStages(request, result, budget, tracking.get());
     } catch (...) {
       result.bytesRead = budget.scanned();
       throw;
@@ -120,11 +152,16 @@ TranslationResult translateCode(const TranslationRequest& request) noexcept {
       // an empty text.
     }
   }
-  if (request.diagnose) {
+  if (tracking != nullptr) {
     try {
-      addFinalDiagnostics(request, result);
+      if (!result.completed) {
+        reportFailure(tracking->sink, tracking->codeFile);
+      } else if (translatesToNothing(request.code, result.text)) {
+        reportEmptyTranslation(tracking->sink, tracking->codeFile);
+      }
+      result.diagnostics = tracking->sink.take();
     } catch (...) {
-      // Diagnostics are a side channel: without memory there are none.
+      result.diagnostics.clear();
     }
   }
   return result;

@@ -1,0 +1,63 @@
+#include "base/diagnostic_sink.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+int DiagnosticSink::addFile(std::string name, std::string text) {
+  files_.push_back({std::move(name), std::move(text), {}});
+  return static_cast<int>(files_.size()) - 1;
+}
+
+std::string_view DiagnosticSink::fileName(int file) const {
+  if (file < 0 || file >= fileCount()) return {};
+  return files_[static_cast<std::size_t>(file)].name;
+}
+
+std::pair<int, int> DiagnosticSink::locate(Place place) const {
+  if (place.file < 0 || place.file >= fileCount()) return {1, 1};
+  File& file = files_[static_cast<std::size_t>(place.file)];
+  if (file.lineStarts.empty()) {
+    file.lineStarts.push_back(0);
+    for (std::size_t i = 0; i < file.text.size(); ++i) {
+      if (file.text[i] == '\n') file.lineStarts.push_back(i + 1);
+    }
+  }
+  const std::size_t offset = std::min(place.offset, file.text.size());
+  const auto after = std::upper_bound(file.lineStarts.begin(), file.lineStarts.end(), offset);
+  const std::size_t line = static_cast<std::size_t>(after - file.lineStarts.begin());
+  return {static_cast<int>(line), static_cast<int>(offset - file.lineStarts[line - 1] + 1)};
+}
+
+std::string DiagnosticSink::lineAndColumn(Place place) const {
+  const auto [line, column] = locate(place);
+  return std::to_string(line) + ":" + std::to_string(column);
+}
+
+void DiagnosticSink::report(Diagnostic::Severity severity, std::string_view name, Place place,
+                            std::string message, std::string hint) {
+  Diagnostic diagnostic;
+  diagnostic.severity = severity;
+  diagnostic.name = std::string(name);
+  diagnostic.file = std::string(fileName(place.file));
+  const auto [line, column] = locate(place);
+  diagnostic.line = line;
+  diagnostic.column = column;
+  diagnostic.message = std::move(message);
+  diagnostic.hint = std::move(hint);
+  reported_.push_back({place, std::move(diagnostic)});
+}
+
+std::vector<Diagnostic> DiagnosticSink::take() {
+  std::stable_sort(reported_.begin(), reported_.end(), [](const Reported& a, const Reported& b) {
+    if (a.place.file != b.place.file) return a.place.file < b.place.file;
+    return a.place.offset < b.place.offset;
+  });
+  std::vector<Diagnostic> diagnostics;
+  diagnostics.reserve(reported_.size());
+  for (Reported& reported : reported_) diagnostics.push_back(std::move(reported.diagnostic));
+  reported_.clear();
+  return diagnostics;
+}
+
+}  // namespace quorvane

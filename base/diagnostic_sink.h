@@ -1,0 +1,54 @@
+// Gathers the diagnostics of one translation: knows the files its text came
+// from, turns a place in one into a line and a column, and hands out the
+// diagnostics in the order of the files and the places in them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/diagnostic.h"
+#include "base/origin_map.h"
+
+namespace quorvane {
+
+class DiagnosticSink {
+ public:
+  // A file the translation read; `text` as the translation saw it. Returns
+  // the file's number for places.
+  int addFile(std::string name, std::string text);
+  std::string_view fileName(int file) const;
+  // How many files were added before this one: a global code, the code, or
+  // an included file.
+  int fileCount() const { return static_cast<int>(files_.size()); }
+
+  void report(Diagnostic::Severity severity, std::string_view name, Place place,
+              std::string message, std::string hint = {});
+  void warn(std::string_view name, Place place, std::string message, std::string hint = {}) {
+    report(Diagnostic::Severity::Warning, name, place, std::move(message), std::move(hint));
+  }
+
+  // "LINE:COL" of a place, for messages that name other places.
+  std::string lineAndColumn(Place place) const;
+
+  // Every diagnostic, by file, then place, then the order of report.
+  std::vector<Diagnostic> take();
+
+ private:
+  struct File {
+    std::string name;
+    std::string text;
+    std::vector<std::size_t> lineStarts;  // made on first use
+  };
+  struct Reported {
+    Place place;
+    Diagnostic diagnostic;
+  };
+  // 1-based line and column of a place.
+  std::pair<int, int> locate(Place place) const;
+
+  mutable std::vector<File> files_;
+  std::vector<Reported> reported_;
+};
+
+}  // namespace quorvane

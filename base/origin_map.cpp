@@ -1,0 +1,71 @@
+#include "base/origin_map.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+void OriginMap::append(std::size_t length, Place place, bool made) {
+  if (length == 0) return;
+  if (!pieces_.empty()) {
+    const Piece& last = pieces_.back();
+    // A copy that goes on where the last one stopped, or more text made for
+    // the same place, extends the last piece.
+    const bool continues = !made && !last.made && last.place.file == place.file &&
+                           last.place.offset + (size_ - last.at) == place.offset;
+    const bool samePlace = made && last.made && last.place == place;
+    if (continues || samePlace) {
+      size_ += length;
+      return;
+    }
+  }
+  pieces_.push_back({size_, place, made});
+  size_ += length;
+}
+
+void OriginMap::appendCopied(std::size_t length, Place from) { append(length, from, false); }
+
+void OriginMap::appendMade(std::size_t length, Place at) { append(length, at, true); }
+
+std::size_t OriginMap::pieceAt(std::size_t position) const {
+  const auto after =
+      std::upper_bound(pieces_.begin(), pieces_.end(), position,
+                       [](std::size_t p, const Piece& piece) { return p < piece.at; });
+  return static_cast<std::size_t>(after - pieces_.begin()) - 1;
+}
+
+void OriginMap::appendFrom(const OriginMap& source, std::size_t begin, std::size_t end) {
+  end = std::min(end, source.size_);
+  if (begin >= end) return;
+  for (std::size_t index = source.pieceAt(begin); index < source.pieces_.size(); ++index) {
+    const Piece& piece = source.pieces_[index];
+    if (piece.at >= end) break;
+    const std::size_t pieceEnd =
+        index + 1 < source.pieces_.size() ? source.pieces_[index + 1].at : source.size_;
+    const std::size_t from = std::max(begin, piece.at);
+    const std::size_t to = std::min(end, pieceEnd);
+    Place place = piece.place;
+    if (!piece.made) place.offset += from - piece.at;
+    append(to - from, place, piece.made);
+  }
+}
+
+Place OriginMap::placeOf(std::size_t position) const {
+  if (pieces_.empty()) return {};
+  if (position >= size_) position = size_ - 1;
+  const Piece& piece = pieces_[pieceAt(position)];
+  Place place = piece.place;
+  if (!piece.made) place.offset += position - piece.at;
+  return place;
+}
+
+bool OriginMap::holdsMade(std::size_t begin, std::size_t end) const {
+  end = std::min(end, size_);
+  if (begin >= end) return false;
+  for (std::size_t index = pieceAt(begin); index < pieces_.size() && pieces_[index].at < end;
+       ++index) {
+    if (pieces_[index].made) return true;
+  }
+  return false;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,60 @@
+// Where each byte of a text came from: a place in one of the files a
+// translation read (the code, a global code, an included file).
+//
+// Stages that rewrite the text build the map of their output as they build
+// the output: a stretch copied from their input keeps its places, and text
+// a stage makes (a rule's replacement, a macro's body, a separator) stands
+// for one place, the one it was made for. A diagnostic about any byte of
+// any stage's text can so point at the file and line it came from.
+//
+// Invariant: the pieces cover [0, size()) in order, without gaps.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace quorvane {
+
+struct Place {
+  int file = -1;  // -1: nowhere
+  std::size_t offset = 0;
+  bool operator==(const Place&) const = default;
+};
+
+class OriginMap {
+ public:
+  // `length` bytes copied, in order, from the file bytes that begin at `from`.
+  void appendCopied(std::size_t length, Place from);
+  // `length` bytes a stage made, all standing for `at`.
+  void appendMade(std::size_t length, Place at);
+  // The places of source's bytes [begin, end): a copy of that stretch of
+  // the text `source` describes.
+  void appendFrom(const OriginMap& source, std::size_t begin, std::size_t end);
+
+  // The place of the byte at `position` (the last byte's for the end).
+  Place placeOf(std::size_t position) const;
+  // Whether any byte of [begin, end) was made by a stage.
+  bool holdsMade(std::size_t begin, std::size_t end) const;
+
+  std::size_t size() const { return size_; }
+  std::size_t pieces() const { return pieces_.size(); }
+  void clear() {
+    pieces_.clear();
+    size_ = 0;
+  }
+
+ private:
+  struct Piece {
+    std::size_t at;  // where in the text the piece begins
+    Place place;
+    bool made;
+  };
+  // The piece that holds `position`.
+  std::size_t pieceAt(std::size_t position) const;
+  void append(std::size_t length, Place place, bool made);
+
+  std::vector<Piece> pieces_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace quorvane

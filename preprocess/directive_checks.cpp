@@ -1,0 +1,127 @@
+#include "preprocess/directive_checks.h"
+
+#include "base/text_utils.h"
+#include "preprocess/near_miss.h"
+
+namespace quorvane {
+
+namespace {
+
+std::string quoted(std::string_view text) {
+  std::string out = "'";
+  for (char byte : text) {
+    if (byte == '\r') {
+      out += "\\r";
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else {
+      out.push_back(byte);
+    }
+  }
+  return out + "'";
+}
+
+bool isSeparator(char byte) { return byte == '\\' || byte == '/'; }
+
+// Why isSafeIncludeName refused the name.
+std::string whyRefused(std::string_view name) {
+  if (name.find('\0') != notFound) return "it holds a zero byte";
+  if (!name.empty() && isSeparator(name.front())) return "it is an absolute path";
+  if (name.find(':') != notFound) return "it names a drive or a file stream";
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && !isSeparator(name[i])) continue;
+    if (name.substr(start, i - start) == "..") return "it leads out of the library directory";
+    start = i + 1;
+  }
+  return "Windows opens it as a device, not a file";
+}
+
+std::string_view statusText(IncludeLookup::Status status) {
+  switch (status) {
+    case IncludeLookup::Status::NotAFile: return "it is not a regular file";
+    case IncludeLookup::Status::TooLarge: return "it is larger than the bound on included files";
+    case IncludeLookup::Status::Refused: return "a link leads it out of the library directory";
+    case IncludeLookup::Status::Unreadable: return "it cannot be read";
+    default: return "";
+  }
+}
+
+// The hint for a name that is not found, when it looks like a mistake.
+std::string nameHint(std::string_view name) {
+  if (!name.empty() && (name.front() == '"' || name.front() == '<')) {
+    return "write the name without quotes or angle brackets: #include " +
+           std::string(trimmed(name.substr(1, name.size() > 1 ? name.size() - 2 : 0)));
+  }
+  if (name != trimmed(name) || name.find("//") != notFound || name.find('\t') != notFound) {
+    return "the name is the whole rest of the line, spaces and comments included";
+  }
+  return {};
+}
+
+}  // namespace
+
+void checkMacroHead(std::string_view head, Preprocessing& preprocessing) {
+  long depth = 0;
+  for (char byte : head) depth += byte == '(' ? 1 : byte == ')' ? -1 : 0;
+  if (depth == 0 && head.back() == ')') return;
+  preprocessing.diagnostics->warn(
+      "macro-parameters", preprocessing.linePlace,
+      "the parameter list of the macro " + quoted(head) + " does not close",
+      "the macro's name ends at the first space: write its parameters without spaces, "
+      "as in f(a,b)");
+}
+
+void checkInclude(std::string_view name, const IncludedFile& file, Preprocessing& preprocessing) {
+  DiagnosticSink& sink = *preprocessing.diagnostics;
+  const Place at = preprocessing.linePlace;
+  switch (file.outcome) {
+    case IncludedFile::Outcome::Read: return;
+    case IncludedFile::Outcome::NameRefused:
+      sink.warn(
+          "include-refused", at,
+          "#include " + quoted(name) + " is refused: " + whyRefused(name) + "; the line vanishes",
+          "name a file inside the library directory");
+      return;
+    case IncludedFile::Outcome::LimitReached:
+      sink.warn("include-limit", at,
+                "#include " + quoted(name) + " is past the bound of " +
+                    std::to_string(preprocessing.budget.bounds().includeFiles) +
+                    " files one translation reads; the line vanishes",
+                "does a file include itself?");
+      return;
+    case IncludedFile::Outcome::NotRead: break;
+  }
+  if (file.status == IncludeLookup::Status::Missing) {
+    sink.warn("include-not-found", at,
+              "no file " + quoted(name) + " to include (looked for " + file.location +
+                  "); the line vanishes",
+              nameHint(name));
+    return;
+  }
+  sink.warn("include-refused", at,
+            "#include " + quoted(name) + " is not read: " + std::string(statusText(file.status)) +
+                "; the line vanishes");
+}
+
+void checkUnknownDirective(std::string_view directive, const std::vector<std::string>& parts,
+                           Preprocessing& preprocessing) {
+  if (parts[0] == "include") {
+    preprocessing.diagnostics->warn("include-not-found", preprocessing.linePlace,
+                                    "#include names no file; the line vanishes");
+    return;
+  }
+  std::string hint;
+  if (parts[0].empty() && parts.size() > 1 && (parts[1] == "define" || parts[1] == "include")) {
+    hint = "write #" + parts[1] + " with no space after the \"#\"";
+  } else if (const auto near = nearMiss(parts[0], {"define", "include"})) {
+    hint = "did you mean #" + std::string(*near) + "?";
+  }
+  const std::string_view shown = directive.substr(0, std::min<std::size_t>(directive.size(), 40));
+  preprocessing.diagnostics->warn(
+      "unknown-directive", preprocessing.linePlace,
+      "unknown directive " + quoted("#" + std::string(shown)) + "; the line vanishes",
+      hint.empty() ? "only #define and #include are directives" : hint);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,60 @@
+#include "rules/rule_watch.h"
+
+#include "rules/macro_template.h"
+
+namespace quorvane {
+
+void RuleWatch::copied(std::size_t begin, std::size_t end) {
+  next_.appendFrom(origins_, begin, end);
+}
+
+void RuleWatch::made(std::size_t length, std::size_t at, std::size_t replaced) {
+  next_.appendMade(length, origins_.placeOf(at));
+  // A #define is meant for its name as written; a replacement comment code
+  // is meant to act inside words.
+  if (!rule_.fromDefine || rule_.kind != RuleKind::IgnoreCase) return;
+  const bool insideWord = (at > 0 && isIdentifierByte(text_[at - 1])) ||
+                          (at + replaced < text_.size() && isIdentifierByte(text_[at + replaced]));
+  const bool otherCase = text_.substr(at, replaced) != rule_.source;
+  if (!insideWord && !otherCase) return;
+  if (++surprisingHits_ > placesNamed) return;
+  const Place place = origins_.placeOf(at);
+  if (!places_.empty()) places_ += ", ";
+  places_ += "'" + wordAround(at, replaced) + "' at ";
+  if (place.file != rule_.definedAt.file) places_ += std::string(sink_.fileName(place.file)) + ":";
+  places_ += sink_.lineAndColumn(place);
+}
+
+std::string RuleWatch::wordAround(std::size_t at, std::size_t length) const {
+  constexpr std::size_t reach = 16;
+  std::size_t begin = at;
+  while (begin > 0 && at - begin < reach && isIdentifierByte(text_[begin - 1])) --begin;
+  std::size_t end = at + length;
+  while (end < text_.size() && end - at < length + reach && isIdentifierByte(text_[end])) ++end;
+  return std::string(text_.substr(begin, end - begin));
+}
+
+void RuleWatch::callLeftAsItIs(std::size_t at, std::size_t /*length*/, std::size_t given,
+                               std::size_t wanted) {
+  const std::string name(macroName(rule_.source));
+  sink_.warn("macro-arguments", origins_.placeOf(at),
+             "this call of the macro '" + name + "' has " + std::to_string(given) +
+                 (given == 1 ? " argument" : " arguments") + " where it takes " +
+                 std::to_string(wanted) + ", so it stays as it is",
+             "the arguments are cut at every \",\" outside parentheses");
+}
+
+void RuleWatch::reportSurprisingHits() {
+  if (surprisingHits_ == 0) return;
+  std::string more;
+  if (surprisingHits_ > placesNamed) {
+    more = ", and " + std::to_string(surprisingHits_ - placesNamed) + " more";
+  }
+  sink_.warn("define-partial-match", rule_.definedAt,
+             "#define " + rule_.source + " also replaces '" + rule_.source +
+                 "' inside longer words and in other case: " + places_ + more,
+             "a #define acts on every occurrence of its name, in any case; choose a name that "
+             "stands nowhere else, such as one in capitals");
+}
+
+}  // namespace quorvane

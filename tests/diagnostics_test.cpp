@@ -1,0 +1,195 @@
+// Diagnostics: each points at the place its text came from, clean code draws
+// none, and the text the host receives is the same with them or without.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bench/shapes.h"
+#include "temp_library.h"
+#include "translate/directory_include_source.h"
+#include "translation.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "name@file:line:col", or with "!" for an error.
+std::string summary(const Diagnostic& d) {
+  return d.name + (d.severity == Diagnostic::Severity::Error ? "!" : "") + "@" + d.file + ":" +
+         std::to_string(d.line) + ":" + std::to_string(d.column);
+}
+
+struct Checked {
+  std::vector<std::string> summaries;
+  std::vector<Diagnostic> diagnostics;
+};
+
+Checked check(const std::string& code, std::vector<std::string> globals = {""},
+              IncludeSource* includes = nullptr) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < globals.size(); ++i) names.push_back("g" + std::to_string(i + 1));
+  TranslationRequest request;
+  request.code = code;
+  request.globalCode = globals;
+  request.includes = includes;
+  request.diagnose = true;
+  request.codeName = "code";
+  request.globalCodeNames = names;
+  Checked checked;
+  checked.diagnostics = translateCode(request).diagnostics;
+  for (const Diagnostic& d : checked.diagnostics) checked.summaries.push_back(summary(d));
+  return checked;
+}
+
+std::string readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A file as the host's edit boxes hand it over: every LF after a CR.
+std::string asTyped(const fs::path& path) {
+  std::string text;
+  for (char byte : readBytes(path)) {
+    if (byte == '\n' && (text.empty() || text.back() != '\r')) text.push_back('\r');
+    text.push_back(byte);
+  }
+  return text;
+}
+
+using List = std::vector<std::string>;
+
+TEST(Diagnostics, EachMistakeAtItsOwnPlace) {
+  struct Case {
+    std::string code;
+    List expected;
+  };
+  const Case cases[] = {
+      // Parentheses: errors, since the host rejects the marker they become.
+      {"x = (1", {"unbalanced-parentheses!@code:1:5"}},
+      {"a = b)", {"unbalanced-parentheses!@code:1:6"}},
+      {"y = 1;\r\n))((",
+       {"unbalanced-parentheses!@code:2:1", "unbalanced-parentheses!@code:2:2",
+        "unbalanced-parentheses!@code:2:3", "unbalanced-parentheses!@code:2:4"}},
+      {"z = megabuf[1", {"unbalanced-parentheses!@code:1:12"}},
+      {std::string(257, '(') + "x" + std::string(257, ')'), {"nesting-too-deep!@code:1:257"}},
+      // Operators the translator reads as "=".
+      {"a == 1;\r\nb += 2;\r\n= 3;\r\nc + = 4;\r\nd != e",
+       {"operator-assignment@code:1:3", "operator-assignment@code:2:3",
+        "operator-assignment@code:3:1", "operator-assignment@code:4:5",
+        "operator-assignment@code:5:3"}},
+      // A missing ";", also where a line comment joined the lines.
+      {"x = 1\r\ny = 2;\r\nf(1)\r\ng(2);\r\nz = 3 // three\r\nw = 4;\r\nloop(2, i = 1\r\n j = 2)",
+       {"missing-semicolon@code:2:1", "missing-semicolon@code:4:1", "missing-semicolon@code:6:1",
+        "missing-semicolon@code:8:2"}},
+      {"x=1; /* open\r\ny=2;", {"unterminated-comment@code:1:6"}},
+      {"// nothing but a comment", {"empty-translation@code:1:1"}},
+      {"#defien K 3\r\n#if 1\r\n# define L 2\r\nx=1;",
+       {"unknown-directive@code:1:1", "unknown-directive@code:2:1", "unknown-directive@code:3:1"}},
+      {"//$nimbrel_mode=plus\r\n//$nimbrell_mode=Plus\r\n//$nimbrell_mode = plus\r\n"
+       "// $nimbrell_mode=plus\r\n//$nimbrell_replacement=pi\r\nx=1; //$notrans",
+       {"comment-code@code:1:1", "comment-code@code:2:1", "comment-code@code:3:1",
+        "comment-code@code:4:1", "comment-code@code:5:1", "misplaced-notrans@code:6:6"}},
+      {"#define f(a,b) a+b\r\n#define g(a, b) a*b\r\nx = f(1);\r\ny = f(1,2,3);",
+       {"macro-parameters@code:2:1", "macro-arguments@code:3:5", "macro-arguments@code:4:5"}},
+      // Text a macro made points at the call, text it was given at itself.
+      {"#define eq(a,b) a==b\r\n#define id(v) v\r\nx = eq(1,2);\r\ny = id(b == 1);",
+       {"operator-assignment@code:3:5", "operator-assignment@code:4:10"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check(c.code).summaries, c.expected) << c.code;
+}
+
+TEST(Diagnostics, MessagesSayWhatHappensAndHowToMendIt) {
+  const Checked define = check("#define N 64\r\nx = sin(N) + n + N;");
+  ASSERT_EQ(define.summaries, List{"define-partial-match@code:1:1"});
+  EXPECT_NE(define.diagnostics[0].message.find("'sin' at 2:7, 'n' at 2:14"), std::string::npos)
+      << define.diagnostics[0].message;
+  EXPECT_FALSE(define.diagnostics[0].hint.empty());
+
+  std::string many = "#define N 1\r\n";
+  for (int i = 0; i < 10; ++i) many += "n;";
+  const Checked manyPlaces = check(many);
+  ASSERT_EQ(manyPlaces.diagnostics.size(), 1u);
+  EXPECT_NE(manyPlaces.diagnostics[0].message.find("and 7 more"), std::string::npos);
+
+  const Checked unknown = check("#defien K 3\r\n//$nimbrel_mode=plus\r\nx=1;");
+  EXPECT_NE(unknown.diagnostics[0].hint.find("#define"), std::string::npos);
+  EXPECT_NE(unknown.diagnostics[1].hint.find("nimbrell_mode"), std::string::npos);
+}
+
+TEST(Diagnostics, IncludedFilesAndGlobalCode) {
+  testing::TempLibrary library;
+  library.write("lib.txt", "y = (1;");
+  library.write("comment.txt", "a=1; // note\nb=2;\n");
+  library.write("nested.txt", "#include lib.txt\nc=3;");
+  library.write("self.txt", "s=1;\n#include self.txt");
+  const Checked included = check(
+      "#include lib.txt\r\n#include missing.txt\r\n#include \"lib.txt\"\r\n#include ..\\x.txt\r\n"
+      "#include comment.txt\r\n#include nested.txt\r\nx=1;",
+      {""}, &library.includes());
+  const std::string lib = (library.path() / "lib.txt").string();
+  const std::string comment = (library.path() / "comment.txt").string();
+  const std::string nested = (library.path() / "nested.txt").string();
+  EXPECT_EQ(
+      included.summaries,
+      (List{"include-not-found@code:2:1", "include-not-found@code:3:1", "include-refused@code:4:1",
+            "unbalanced-parentheses!@" + lib + ":1:5", "include-line-end@" + comment + ":1:6",
+            "include-line-end@" + nested + ":1:1", "include-not-found@" + nested + ":1:1"}));
+  EXPECT_NE(included.diagnostics[0].message.find((library.path() / "missing.txt").string()),
+            std::string::npos)
+      << "says where it looked";
+
+  const Checked self = check("#include self.txt\r\nx=1;", {""}, &library.includes());
+  ASSERT_FALSE(self.summaries.empty());
+  EXPECT_EQ(self.summaries.back().substr(0, 14), "include-limit@");
+
+  // A directive on a global code's last line takes the ";" after it.
+  EXPECT_EQ(check("x=K;", {"#define K 3"}).summaries, List{"global-last-line@g1:1:1"});
+  EXPECT_EQ(check("x=K;", {"#define K 3\r\n"}).summaries, List{});
+}
+
+TEST(Diagnostics, CleanCodeDrawsNone) {
+  const fs::path clean = fs::path(QUORVANE_TEST_DATA) / "clean";
+  DirectoryIncludeSource cleanLibrary(clean.string());
+  for (const auto& entry : fs::directory_iterator(clean)) {
+    if (entry.path().filename() == "lib.txt") continue;
+    EXPECT_EQ(check(asTyped(entry.path()), {""}, &cleanLibrary).summaries, List{}) << entry.path();
+  }
+  DirectoryIncludeSource examples(shapes::corpusLibraryDirectory());
+  for (const auto& entry : fs::directory_iterator(shapes::corpusLibraryDirectory())) {
+    EXPECT_EQ(check(asTyped(entry.path()), {""}, &examples).summaries, List{}) << entry.path();
+  }
+  EXPECT_EQ(check(shapes::realisticCorpus(100000), {""}, &examples).summaries, List{});
+}
+
+TEST(Diagnostics, TheTextIsTheSameWithOrWithout) {
+  const fs::path corpus = fs::path(QUORVANE_TEST_DATA) / "conformance";
+  DirectoryIncludeSource fixtures((corpus / "fixtures").string());
+  for (const char* group : {"core", "full"}) {
+    for (const auto& entry : fs::directory_iterator(corpus / group)) {
+      const std::string code = readBytes(entry.path() / "code.txt");
+      const std::vector<std::string> globals = {fs::exists(entry.path() / "global.txt")
+                                                    ? readBytes(entry.path() / "global.txt")
+                                                    : std::string()};
+      for (int mode = 0; mode < 4; ++mode) {
+        TranslationRequest request;
+        request.code = code;
+        request.globalCode = globals;
+        request.mode = static_cast<TranslationMode>(mode);
+        request.includes = &fixtures;
+        const std::string without = translateCode(request).text;
+        request.diagnose = true;
+        EXPECT_EQ(translateCode(request).text, without) << entry.path() << " mode " << mode;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
