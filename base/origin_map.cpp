@@ -34,9 +34,38 @@ std::size_t OriginMap::pieceAt(std::size_t position) const {
 }
 
 void OriginMap::appendFrom(const OriginMap& source, std::size_t begin, std::size_t end) {
+  Reader(source).copyTo(*this, begin, end);
+}
+
+std::size_t OriginMap::Reader::pieceAt(std::size_t position) {
+  const std::vector<Piece>& pieces = map_.pieces_;
+  if (index_ >= pieces.size() || pieces[index_].at > position) {
+    index_ = map_.pieceAt(position);
+    return index_;
+  }
+  // A few steps on; a long way on is a search after all.
+  for (int step = 0; step < 8; ++step) {
+    if (index_ + 1 >= pieces.size() || pieces[index_ + 1].at > position) return index_;
+    ++index_;
+  }
+  index_ = map_.pieceAt(position);
+  return index_;
+}
+
+Place OriginMap::Reader::placeOf(std::size_t position) {
+  if (map_.pieces_.empty()) return {};
+  if (position >= map_.size_) position = map_.size_ - 1;
+  const Piece& piece = map_.pieces_[pieceAt(position)];
+  Place place = piece.place;
+  if (!piece.made) place.offset += position - piece.at;
+  return place;
+}
+
+void OriginMap::Reader::copyTo(OriginMap& target, std::size_t begin, std::size_t end) {
+  const OriginMap& source = map_;
   end = std::min(end, source.size_);
   if (begin >= end) return;
-  for (std::size_t index = source.pieceAt(begin); index < source.pieces_.size(); ++index) {
+  for (std::size_t index = pieceAt(begin); index < source.pieces_.size(); ++index) {
     const Piece& piece = source.pieces_[index];
     if (piece.at >= end) break;
     const std::size_t pieceEnd =
@@ -45,7 +74,7 @@ void OriginMap::appendFrom(const OriginMap& source, std::size_t begin, std::size
     const std::size_t to = std::min(end, pieceEnd);
     Place place = piece.place;
     if (!piece.made) place.offset += from - piece.at;
-    append(to - from, place, piece.made);
+    target.append(to - from, place, piece.made);
   }
 }
 

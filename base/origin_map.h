@@ -21,7 +21,14 @@ struct Place {
   bool operator==(const Place&) const = default;
 };
 
-class OriginMap {
+// Anything that knows the place of a text's bytes.
+class PlaceLookup {
+ public:
+  virtual ~PlaceLookup() = default;
+  virtual Place placeOf(std::size_t position) const = 0;
+};
+
+class OriginMap final : public PlaceLookup {
  public:
   // `length` bytes copied, in order, from the file bytes that begin at `from`.
   void appendCopied(std::size_t length, Place from);
@@ -32,7 +39,24 @@ class OriginMap {
   void appendFrom(const OriginMap& source, std::size_t begin, std::size_t end);
 
   // The place of the byte at `position` (the last byte's for the end).
-  Place placeOf(std::size_t position) const;
+  Place placeOf(std::size_t position) const override;
+
+  // Reads a map mostly front to back, as a rewrite does: a position at or
+  // after the last one is found by stepping on from there, not by a search.
+  class Reader {
+   public:
+    // `index` is where an earlier reader of the same map stopped.
+    explicit Reader(const OriginMap& map, std::size_t index = 0) : map_(map), index_(index) {}
+    std::size_t index() const { return index_; }
+    Place placeOf(std::size_t position);
+    // Appends the places of [begin, end) to `target`.
+    void copyTo(OriginMap& target, std::size_t begin, std::size_t end);
+
+   private:
+    std::size_t pieceAt(std::size_t position);
+    const OriginMap& map_;
+    std::size_t index_ = 0;
+  };
   // Whether any byte of [begin, end) was made by a stage.
   bool holdsMade(std::size_t begin, std::size_t end) const;
 

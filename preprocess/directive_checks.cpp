@@ -120,7 +120,7 @@ void checkUnknownDirective(std::string_view directive, const std::vector<std::st
   const std::string_view shown = directive.substr(0, std::min<std::size_t>(directive.size(), 40));
   preprocessing.diagnostics->warn(
       "unknown-directive", preprocessing.linePlace,
-      "unknown directive " + quoted("#" + std::string(shown)) + "; the line vanishes",
+      "unknown directive " + quoted(std::string("#").append(shown)) + "; the line vanishes",
       hint.empty() ? "only #define and #include are directives" : hint);
 }
 

@@ -36,7 +36,11 @@ bool PendingText::copyUntilEither(std::string& out, char first, char second,
     while (stop < unread.size() && unread[stop] != first && unread[stop] != second) ++stop;
     budget.checkGrowth(out.size(), stop);
     out.append(unread.substr(0, stop));
-    if (outOrigins != nullptr) outOrigins->appendFrom(top.origins, top.read, top.read + stop);
+    if (outOrigins != nullptr) {
+      OriginMap::Reader reader(top.origins, top.originPiece);
+      reader.copyTo(*outOrigins, top.read, top.read + stop);
+      top.originPiece = reader.index();
+    }
     top.read += stop;
     if (stop < unread.size()) return true;
   }

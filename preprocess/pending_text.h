@@ -51,8 +51,9 @@ class PendingText {
  private:
   struct Segment {
     std::string text;
-    OriginMap origins;     // empty when no places are kept
-    std::size_t read = 0;  // bytes of `text` already read
+    OriginMap origins;            // empty when no places are kept
+    std::size_t read = 0;         // bytes of `text` already read
+    std::size_t originPiece = 0;  // where the last copy's places were found
     std::string_view unread() const { return std::string_view(text).substr(read); }
   };
   // Invariant after atEnd(): the top segment has at least one unread byte.

@@ -60,27 +60,22 @@ class RuleFilter {
 
 }  // namespace
 
-void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget, OriginMap* origins,
-                DiagnosticSink* diagnostics) {
+void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
+                RewriteHistory* history, DiagnosticSink* diagnostics) {
   RuleFilter filter(rules);
   std::string spare;
   for (std::size_t index = 0; index < rules.size(); ++index) {
     if (!filter.mayAct(index)) continue;
     bool acted = false;
-    if (origins != nullptr && diagnostics != nullptr) {
+    if (history != nullptr && diagnostics != nullptr) {
       // The watch reads the text while the rule builds the new one beside it.
-      RuleWatch watch(text, *origins, rules.at(index), *diagnostics);
+      RuleWatch watch(text, *history, rules.at(index), *diagnostics);
       acted = applyRule(text, rules.at(index), budget, spare, &watch);
-      if (acted) *origins = watch.takeOrigins();
-      watch.reportSurprisingHits();
-      // A map of millions of pieces would cost more memory than the text:
-      // the places stop being followed, and later diagnostics point at the
-      // start of the text.
-      if (origins->pieces() * sizeof(Place) * 2 > budget.bounds().textSize) {
-        const Place start = origins->placeOf(0);
-        origins->clear();
-        origins->appendMade(text.size(), start);
-      }
+      watch.finish(acted);
+      // A history of millions of stretches would cost more memory than the
+      // text: the places stop being followed, and later diagnostics point
+      // at the start of the text.
+      if (history->memory() > budget.bounds().textSize) history->forget();
     } else {
       acted = applyRule(text, rules.at(index), budget, spare);
     }

@@ -4,12 +4,16 @@
 
 namespace quorvane {
 
-void RuleWatch::copied(std::size_t begin, std::size_t end) {
-  next_.appendFrom(origins_, begin, end);
+RuleWatch::RuleWatch(std::string_view text, RewriteHistory& history, const RewriteRule& rule,
+                     DiagnosticSink& sink)
+    : text_(text), history_(history), rule_(rule), sink_(sink) {
+  history_.beginRewrite();
 }
 
+void RuleWatch::copied(std::size_t begin, std::size_t end) { history_.copied(begin, end); }
+
 void RuleWatch::made(std::size_t length, std::size_t at, std::size_t replaced) {
-  next_.appendMade(length, origins_.placeOf(at));
+  history_.made(length, at);
   // A #define is meant for its name as written; a replacement comment code
   // is meant to act inside words.
   if (!rule_.fromDefine || rule_.kind != RuleKind::IgnoreCase) return;
@@ -18,9 +22,9 @@ void RuleWatch::made(std::size_t length, std::size_t at, std::size_t replaced) {
   const bool otherCase = text_.substr(at, replaced) != rule_.source;
   if (!insideWord && !otherCase) return;
   if (++surprisingHits_ > placesNamed) return;
-  const Place place = origins_.placeOf(at);
+  const Place place = history_.placeOf(at);
   if (!places_.empty()) places_ += ", ";
-  places_ += "'" + wordAround(at, replaced) + "' at ";
+  places_.append("'").append(wordAround(at, replaced)).append("' at ");
   if (place.file != rule_.definedAt.file) places_ += std::string(sink_.fileName(place.file)) + ":";
   places_ += sink_.lineAndColumn(place);
 }
@@ -37,14 +41,19 @@ std::string RuleWatch::wordAround(std::size_t at, std::size_t length) const {
 void RuleWatch::callLeftAsItIs(std::size_t at, std::size_t /*length*/, std::size_t given,
                                std::size_t wanted) {
   const std::string name(macroName(rule_.source));
-  sink_.warn("macro-arguments", origins_.placeOf(at),
+  sink_.warn("macro-arguments", history_.placeOf(at),
              "this call of the macro '" + name + "' has " + std::to_string(given) +
                  (given == 1 ? " argument" : " arguments") + " where it takes " +
                  std::to_string(wanted) + ", so it stays as it is",
              "the arguments are cut at every \",\" outside parentheses");
 }
 
-void RuleWatch::reportSurprisingHits() {
+void RuleWatch::finish(bool acted) {
+  if (acted) {
+    history_.endRewrite();
+  } else {
+    history_.dropRewrite();
+  }
   if (surprisingHits_ == 0) return;
   std::string more;
   if (surprisingHits_ > placesNamed) {

@@ -80,8 +80,10 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
     preprocessing.codeFile = tracking->codeFile;
   }
   scanComments(text, preprocessing, origins);
-  applyRules(text, rules, budget, origins, sink);
-  if (tracking != nullptr) checkStatements(text, *origins, request.bounds.nesting, *sink);
+  std::unique_ptr<RewriteHistory> history;
+  if (tracking != nullptr) history = std::make_unique<RewriteHistory>(std::move(*origins));
+  applyRules(text, rules, budget, history.get(), sink);
+  if (tracking != nullptr) checkStatements(text, *history, request.bounds.nesting, *sink);
   text = translateBlock(text, 0, options.mode, options.transFirst, budget);
   budget.checkGrowth(text.size(), statementEnd.size());
   text.append(statementEnd);

@@ -33,7 +33,7 @@ constexpr int bracketsNamed = 5;
 
 class StatementChecker {
  public:
-  StatementChecker(std::string_view text, const OriginMap& origins, int nestingBound,
+  StatementChecker(std::string_view text, const PlaceLookup& origins, int nestingBound,
                    DiagnosticSink& sink)
       : text_(text), origins_(origins), nestingBound_(nestingBound), sink_(sink) {}
 
@@ -126,10 +126,12 @@ class StatementChecker {
       warn("operator-assignment", at, "this assignment has no target",
            "write the name the value goes to in front of the \"=\"");
     } else if (isOperatorByte(text_[before - 1])) {
-      warn("operator-assignment", at,
-           "the target of this assignment ends in \"" + std::string(1, text_[before - 1]) + "\"",
-           "\"" + std::string(1, text_[before - 1]) +
-               " =\" is no operator: write the assignment out");
+      const char op = text_[before - 1];
+      std::string message = "the target of this assignment ends in \"";
+      message.append(1, op).append("\"");
+      std::string hint = "\"";
+      hint.append(1, op).append(" =\" is no operator: write the assignment out");
+      warn("operator-assignment", at, std::move(message), std::move(hint));
     }
   }
 
@@ -180,7 +182,7 @@ class StatementChecker {
   }
 
   std::string_view text_;
-  const OriginMap& origins_;
+  const PlaceLookup& origins_;
   int nestingBound_;
   DiagnosticSink& sink_;
   std::vector<std::size_t> opens_;
@@ -191,7 +193,7 @@ class StatementChecker {
 
 }  // namespace
 
-void checkStatements(std::string_view text, const OriginMap& origins, int nestingBound,
+void checkStatements(std::string_view text, const PlaceLookup& origins, int nestingBound,
                      DiagnosticSink& sink) {
   StatementChecker(text, origins, nestingBound, sink).run();
 }

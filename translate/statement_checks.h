@@ -12,7 +12,7 @@
 
 namespace quorvane {
 
-void checkStatements(std::string_view text, const OriginMap& origins, int nestingBound,
+void checkStatements(std::string_view text, const PlaceLookup& places, int nestingBound,
                      DiagnosticSink& sink);
 
 }  // namespace quorvane
