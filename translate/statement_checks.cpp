@@ -165,7 +165,7 @@ class StatementChecker {
       ++j;
       while (j < limit && (text_[j] == ' ' || text_[j] == '\t')) ++j;
     }
-    const bool assignment = j < limit && text_[j] == '=' && !(j + 1 < limit && text_[j + 1] == '=');
+    const bool assignment = j < limit && text_[j] == '=';
     if (!assignment && !(lineEnd && call)) return;
     warn("missing-semicolon", at,
          "this statement runs on from the one before: a \";\" seems to be missing in front of "
