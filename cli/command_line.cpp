@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quorvane::cli {
 
@@ -56,9 +57,13 @@ const OptionSpec options[] = {
     {"--transfirst", false, true,
      [](CommandLine& line, std::string_view) { line.translation.transFirst = true; }},
     {"--library-dir", true, true,
-     [](CommandLine& line, std::string_view directory) { line.translation.libraryDir = directory; }},
-    {"--raw", false, true, [](CommandLine& line, std::string_view) { line.translation.raw = true; }},
-    {"-w", false, true, [](CommandLine& line, std::string_view) { line.warnings.silenceAll = true; }},
+     [](CommandLine& line, std::string_view directory) {
+       line.translation.libraryDir = directory;
+     }},
+    {"--raw", false, true,
+     [](CommandLine& line, std::string_view) { line.translation.raw = true; }},
+    {"-w", false, true,
+     [](CommandLine& line, std::string_view) { line.warnings.silenceAll = true; }},
     {"-Werror", false, true,
      [](CommandLine& line, std::string_view) { line.warnings.warningsAreErrors = true; }},
 };

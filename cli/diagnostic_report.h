@@ -15,9 +15,9 @@
 namespace quorvane::cli {
 
 struct WarningPolicy {
-  bool silenceAll = false;                       // -w
-  std::set<std::string, std::less<>> silenced;   // -Wno-NAME
-  bool warningsAreErrors = false;                // -Werror
+  bool silenceAll = false;                      // -w
+  std::set<std::string, std::less<>> silenced;  // -Wno-NAME
+  bool warningsAreErrors = false;               // -Werror
 };
 
 // Whether `name` is one of diagnosticNames.
