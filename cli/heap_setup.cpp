@@ -23,7 +23,8 @@ constexpr std::uintptr_t hugePage = 2 * mebibyte;
 // A translation builds a few texts as large as its code, one after the
 // other. Left to itself, glibc maps fresh pages for each large one and
 // unmaps them when it is freed, so every text is faulted in again, 4 KiB at
-// a time: for 8 MB of code some 12,000 page faults, a third of the run.
+// a time: for 8 MB of code some 12,000 page faults, which took more than
+// half the run on a 2-core virtual machine (245 ms against 100 ms).
 // Served from one heap that keeps what is freed, the texts reuse the same
 // memory, and huge pages cut the faults for the rest to a few hundred.
 void keepLargeTextsInOneHeap() {
