@@ -1,13 +1,18 @@
-// The host's edit boxes hand over CR LF text; files written elsewhere often
-// have bare LF line ends.
+// The host's edit boxes hand over zero-terminated CR LF text; files written
+// elsewhere often have bare LF line ends, and a terminal or diff reads LF
+// best. Both conversions work in place, so an 8 MB text is never copied.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace quorvane::cli {
 
-// Every LF not preceded by CR becomes CR LF; everything else is kept.
-std::string toHostLineEnds(std::string_view text);
+// The bytes of a file as the host would hand them over: nothing from the
+// first zero byte on and, unless `raw`, every LF not preceded by CR as
+// CR LF.
+void toHostText(std::string& bytes, bool raw);
+
+// Every CR LF becomes LF; a lone CR stays.
+void toLfLineEnds(std::string& text);
 
 }  // namespace quorvane::cli

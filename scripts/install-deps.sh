@@ -15,6 +15,8 @@ packages=(
   # The fuzz targets: clang (clang++), libFuzzer and the sanitizers'
   # runtimes, and llvm-symbolizer for readable reports.
   clang libclang-rt-14-dev llvm
+  # bench/cli_speed.sh: whole-process timing of the command-line tool.
+  hyperfine
 )
 
 missing=()

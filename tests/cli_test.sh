@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the command-line tool as a user would and compares its exact bytes.
 set -u
-cli="$1"
+cli=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -32,6 +32,23 @@ expect_error() {
   fi
 }
 
+# expect_run NAME STATUS STDOUT STDERR COMMAND...: the exit status and the
+# exact bytes on both streams (printf formats, so \r and \n may be written).
+expect_run() {
+  local name="$1" status="$2" out="$3" err="$4"
+  shift 4
+  printf "$out" >"$work/expected_out"
+  printf "$err" >"$work/expected_err"
+  "$@" >"$work/actual" 2>"$work/stderr"
+  local got=$?
+  if [ "$got" -ne "$status" ] || ! cmp -s "$work/expected_out" "$work/actual" ||
+    ! cmp -s "$work/expected_err" "$work/stderr"; then
+    echo "FAIL $name: status $got (expected $status)"
+    printf '  stdout: %q\n  stderr: %q\n' "$(cat -A "$work/actual")" "$(cat -A "$work/stderr")"
+    failures=$((failures + 1))
+  fi
+}
+
 printf 'if(above(a,0), b=1; c=2, d=3)' >"$work/if.txt"
 expect "exec" 'if(above(a,0),exec2(assign(b,1),assign(c,2)),assign(d,3));\r\n' \
   "$cli" translate "$work/if.txt"
@@ -48,6 +65,14 @@ expect "stdin, LF to CR LF" 'BRACKETS(1)->;\r\n\r\nx = (1\r\n;<-BRACKETS;\r\n' \
   "$cli" translate - <"$work/lf.txt"
 expect "stdin, raw" 'BRACKETS(1)->;\r\n\r\nx = (1\n;<-BRACKETS;\r\n' \
   "$cli" translate --raw <"$work/lf.txt"
+
+# //$notrans hands back what the host is given: every bare LF as CR LF, a
+# lone CR kept, nothing after a zero byte; --lf then turns CR LF into LF.
+printf '//$notrans\n\na\r\nb\n\r\nc\rd\n' >"$work/ends.txt"
+printf '//$notrans\nx\0y\n' >"$work/zero.txt"
+expect "host line ends" '//$notrans\r\n\r\na\r\nb\r\n\r\nc\rd\r\n' "$cli" translate "$work/ends.txt"
+expect "zero byte" '//$notrans\r\nx' "$cli" translate "$work/zero.txt"
+expect "--lf" '//$notrans\n\na\nb\n\nc\rd\n' "$cli" translate --lf "$work/ends.txt"
 
 # Global code of two instances, in the order given, and the first level as one expression.
 printf 'a=1' >"$work/g1.txt"
@@ -72,6 +97,96 @@ expect_error "unwritable output" "$cli" translate -o "$work/no/such/dir/out.txt"
 
 "$cli" --help >/dev/null || { echo "FAIL --help"; failures=$((failures + 1)); }
 [ "$("$cli" --version)" = "quorvane 1.25.00" ] || { echo "FAIL --version"; failures=$((failures + 1)); }
+
+# From here on, files are named as a user in their directory types them, as
+# the diagnostics and messages show them.
+cd "$work"
+
+# Diagnostics: code that translates to nothing is a warning with a hint;
+# -w, -Wno-NAME and -Werror select and grade it. The translation is written
+# whatever they say.
+printf '// only a comment\n' >comment.txt
+empty='comment.txt:1:1: %s: the code translates to nothing [-W%s]\ncomment.txt:1:1: note: comments, directives and comment codes all vanish; a statement is missing\n'
+warned=$(printf "$empty" warning empty-translation)
+promoted=$(printf "$empty" error error=empty-translation)
+expect_run "warning" 0 ';\r\n' "$warned\n" "$cli" translate comment.txt
+expect_run "-w" 0 ';\r\n' '' "$cli" translate -w comment.txt
+expect_run "-Wno-NAME" 0 ';\r\n' '' "$cli" translate comment.txt -Wno-empty-translation
+expect_run "-Werror" 1 ';\r\n' "$promoted\n" "$cli" translate -Werror comment.txt
+expect_run "-w beats -Werror" 0 ';\r\n' '' "$cli" translate -Werror -w comment.txt
+expect_run "stdin is <stdin>" 0 ';\r\n' "${warned//comment.txt/<stdin>}\n" \
+  "$cli" translate <comment.txt
+expect_error "unknown warning name" "$cli" translate -Wno-empty-translations comment.txt
+grep -q "translation-failed" "$work/stderr" ||
+  { echo "FAIL unknown warning name: the valid names are not listed"; failures=$((failures + 1)); }
+
+# An error (27 rules, each doubling the text past its bound) is never silenced.
+for _ in $(seq 27); do printf '#define Q QQ\n'; done >hostile.txt
+printf 'x=Q;\n' >>hostile.txt
+failed='hostile.txt:1:1: error: the translation passed its bounds and became "error: translation failed" [-Wtranslation-failed]\nhostile.txt:1:1: note: the code, its rules or its #include files ask for far more text or work than any preset needs\n'
+expect_run "errors are never silenced" 1 'error: translation failed' "$failed" \
+  "$cli" translate -w -Wno-translation-failed hostile.txt
+
+# check: only the diagnostics, file after file, with the worst status; a file
+# it cannot read is reported and the others are checked still.
+expect_run "check, clean" 0 '' '' "$cli" check if.txt
+expect_run "check, several" 1 '' "$warned\n$failed" "$cli" check comment.txt if.txt hostile.txt
+expect_run "check, -Werror" 1 '' "$promoted\n" "$cli" check -Werror if.txt comment.txt
+expect_run "check, unreadable" 2 '' \
+  "quorvane: cannot read 'gone.txt': No such file or directory\n$warned\n" \
+  "$cli" check gone.txt comment.txt
+expect_error "check writes no translation" "$cli" check -o out.txt if.txt
+
+# --lf for a terminal, "-o -" for standard output.
+expect "--lf, plus" 'if(above(a,0),assign(b,1)+\n assign(c,2),assign(d,3));\n' \
+  "$cli" translate --lf --mode plus if.txt
+expect "-o -" 'if(above(a,0),exec2(assign(b,1),assign(c,2)),assign(d,3));\r\n' \
+  "$cli" translate -o - if.txt
+
+# #include as on the host's file system: case and trailing dots ignored.
+mkdir -p lib
+printf 'y=2;' >lib/util.txt
+printf '#include UTIL.TXT.\r\nx=1;' >include.txt
+expect "#include ignoring case" 'y=2;\r\nx=1;\r\n' "$cli" translate --library-dir lib include.txt
+
+# The tool's own failures: one line with the system's reason, exit 2.
+chmod 755 "$work"
+printf 'x=1;' >locked.txt
+chmod 000 locked.txt
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+expect_run "unreadable" 2 '' "quorvane: cannot read 'locked.txt': Permission denied\n" \
+  "${as_user[@]}" "$cli" translate locked.txt
+expect_run "directory" 2 '' "quorvane: cannot read 'lib': Is a directory\n" "$cli" translate lib
+expect_run "missing" 2 '' "quorvane: cannot read 'gone.txt': No such file or directory\n" \
+  "$cli" translate gone.txt
+expect_run "missing library directory" 2 '' \
+  "quorvane: cannot use library directory 'nolib': No such file or directory\n" \
+  "$cli" translate --library-dir nolib if.txt
+expect_run "unknown command" 2 '' \
+  "quorvane: unknown command 'transalte'; the commands are translate, check and help\n" \
+  "$cli" transalte if.txt
+expect_error "two files to translate" "$cli" translate if.txt comment.txt
+expect_error "no command" "$cli"
+
+# Help: the same text through "help [COMMAND]" and "[COMMAND] --help"; FILE
+# once in the usage; every mode and comment code explained.
+for command in "" translate check; do
+  "$cli" help $command >help.txt && "$cli" $command --help >dash_help.txt &&
+    cmp -s help.txt dash_help.txt ||
+    { echo "FAIL help $command"; failures=$((failures + 1)); }
+done
+"$cli" help translate >help.txt
+[ "$(head -1 help.txt)" = "Usage: quorvane translate [options] [FILE]" ] ||
+  { echo "FAIL help: usage line"; failures=$((failures + 1)); }
+for word in exec plus assign linear '//$nimbrell_mode=linear|assign|exec|plus' \
+  '//$nimbrell_transfirst=1|on|yes|0|no|off' '//$nimbrell_filtercomments=' \
+  '//$nimbrell_replacement=SOURCE->REPLACEMENT' '//$nimbrell_replacement_casesens=' \
+  '//$nimbrell_replacement_cstyle=' '//$nimbrell_replacement_pattern=' '//$doautoclipboard' \
+  '//$notrans'; do
+  grep -qF -- "$word" help.txt || { echo "FAIL help: no $word"; failures=$((failures + 1)); }
+done
+expect "translate --version" 'quorvane 1.25.00\n' "$cli" translate --version
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures CLI check(s) failed"

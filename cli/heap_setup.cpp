@@ -1,0 +1,49 @@
+#include "cli/heap_setup.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace quorvane::cli {
+
+namespace {
+
+constexpr std::size_t mebibyte = std::size_t{1} << 20;
+// glibc's largest threshold for serving a block from the heap on 64-bit
+// systems; larger texts still get pages of their own.
+constexpr int largestHeapBlock = 32 * mebibyte;
+constexpr int heapStep = 64 * mebibyte;
+constexpr std::uintptr_t hugePage = 2 * mebibyte;
+
+}  // namespace
+
+// A translation builds a few texts as large as its code, one after the
+// other. Left to itself, glibc maps fresh pages for each large one and
+// unmaps them when it is freed, so every text is faulted in again, 4 KiB at
+// a time: for 8 MB of code some 12,000 page faults, which took more than
+// half the run on a 2-core virtual machine (245 ms against 100 ms).
+// Served from one heap that keeps what is freed, the texts reuse the same
+// memory, and huge pages cut the faults for the rest to a few hundred.
+void keepLargeTextsInOneHeap() {
+  mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
+  mallopt(M_TRIM_THRESHOLD, largestHeapBlock);
+  mallopt(M_TOP_PAD, heapStep);
+
+  // Grow the heap by one step now, so that one request can ask for huge
+  // pages for all of it. Pages are still given only when first touched.
+  const auto start = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  // volatile, so that the compiler cannot drop the pair of calls.
+  void* volatile block = std::malloc(mebibyte);
+  std::free(block);
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::uintptr_t alignedStart = (start + hugePage - 1) & ~(hugePage - 1);
+  if (end > alignedStart) {
+    // Only a hint: where the system offers no huge pages it changes nothing.
+    madvise(reinterpret_cast<void*>(alignedStart), end - alignedStart, MADV_HUGEPAGE);
+  }
+}
+
+}  // namespace quorvane::cli
