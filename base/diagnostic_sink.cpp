@@ -5,7 +5,17 @@
 namespace quorvane {
 
 int DiagnosticSink::addFile(std::string name, std::string text) {
-  files_.push_back({std::move(name), std::move(text), {}});
+  File& file = files_.emplace_back();
+  file.name = std::move(name);
+  file.owned = std::move(text);
+  return static_cast<int>(files_.size()) - 1;
+}
+
+int DiagnosticSink::addLastingFile(std::string name, std::string_view text) {
+  File& file = files_.emplace_back();
+  file.name = std::move(name);
+  file.lasting = text;
+  file.isLasting = true;
   return static_cast<int>(files_.size()) - 1;
 }
 
@@ -17,13 +27,14 @@ std::string_view DiagnosticSink::fileName(int file) const {
 std::pair<int, int> DiagnosticSink::locate(Place place) const {
   if (place.file < 0 || place.file >= fileCount()) return {1, 1};
   File& file = files_[static_cast<std::size_t>(place.file)];
+  const std::string_view text = file.text();
   if (file.lineStarts.empty()) {
     file.lineStarts.push_back(0);
-    for (std::size_t i = 0; i < file.text.size(); ++i) {
-      if (file.text[i] == '\n') file.lineStarts.push_back(i + 1);
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+      file.lineStarts.push_back(i + 1);
     }
   }
-  const std::size_t offset = std::min(place.offset, file.text.size());
+  const std::size_t offset = std::min(place.offset, text.size());
   const auto after = std::upper_bound(file.lineStarts.begin(), file.lineStarts.end(), offset);
   const std::size_t line = static_cast<std::size_t>(after - file.lineStarts.begin());
   return {static_cast<int>(line), static_cast<int>(offset - file.lineStarts[line - 1] + 1)};

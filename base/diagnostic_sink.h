@@ -17,6 +17,9 @@ class DiagnosticSink {
   // A file the translation read; `text` as the translation saw it. Returns
   // the file's number for places.
   int addFile(std::string name, std::string text);
+  // The same for a text that outlives the sink, such as the request's code:
+  // megabytes of code are not copied for the few places a diagnostic names.
+  int addLastingFile(std::string name, std::string_view text);
   std::string_view fileName(int file) const;
   // How many files were added before this one: a global code, the code, or
   // an included file.
@@ -33,12 +36,18 @@ class DiagnosticSink {
 
   // Every diagnostic, by file, then place, then the order of report.
   std::vector<Diagnostic> take();
+  // Forgets what was reported, for a translation that failed: its
+  // diagnostics would be about a text the host never receives.
+  void discardReported() { reported_.clear(); }
 
  private:
   struct File {
     std::string name;
-    std::string text;
+    std::string owned;
+    std::string_view lasting;
+    bool isLasting = false;
     std::vector<std::size_t> lineStarts;  // made on first use
+    std::string_view text() const { return isLasting ? lasting : std::string_view(owned); }
   };
   struct Reported {
     Place place;

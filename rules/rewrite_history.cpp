@@ -9,21 +9,33 @@ void RewriteHistory::beginRewrite() {
   built_ = 0;
 }
 
+bool RewriteHistory::fits(std::size_t end, std::size_t from) {
+  if (forgotten_) return false;
+  if (end < madeBit && from < madeBit && stretches_ + building_.size() < boundStretches_) {
+    return true;
+  }
+  forget();
+  return false;
+}
+
 void RewriteHistory::copied(std::size_t begin, std::size_t end) {
   if (end <= begin) return;
+  const std::size_t length = end - begin;
   // A copy that goes on where the last one stopped extends it.
-  if (!building_.empty() && !building_.back().made &&
-      building_.back().from + (built_ - building_.back().at) == begin) {
-    built_ += end - begin;
+  if (!building_.empty() && !isMade(building_.back()) &&
+      sourceOf(building_.back()) + (built_ - building_.back().at) == begin) {
+    built_ += length;
     return;
   }
-  building_.push_back({built_, begin, false});
-  built_ += end - begin;
+  if (!fits(built_ + length, end)) return;
+  building_.push_back({static_cast<std::uint32_t>(built_), static_cast<std::uint32_t>(begin)});
+  built_ += length;
 }
 
 void RewriteHistory::made(std::size_t length, std::size_t at) {
-  if (length == 0) return;
-  building_.push_back({built_, at, true});
+  if (length == 0 || !fits(built_ + length, at)) return;
+  building_.push_back(
+      {static_cast<std::uint32_t>(built_), static_cast<std::uint32_t>(at) | madeBit});
   built_ += length;
 }
 
@@ -42,28 +54,24 @@ std::size_t RewriteHistory::through(const Layer& layer, std::size_t position) {
                                 [](std::size_t p, const Stretch& s) { return p < s.at; });
   if (after == layer.begin()) return position;
   const Stretch& stretch = *(after - 1);
-  return stretch.made ? stretch.from : stretch.from + (position - stretch.at);
+  return isMade(stretch) ? sourceOf(stretch) : sourceOf(stretch) + (position - stretch.at);
 }
 
 Place RewriteHistory::placeOf(std::size_t position) const {
-  if (forgotten_) return forgottenPlace_;
+  if (forgotten_) return lost_;
   for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
     position = through(*layer, position);
   }
   return base_.placeOf(position);
 }
 
-std::size_t RewriteHistory::memory() const {
-  return (stretches_ + building_.size()) * sizeof(Stretch) + base_.pieces() * 2 * sizeof(Place);
-}
-
 void RewriteHistory::forget() {
   if (forgotten_) return;
-  forgottenPlace_ = base_.placeOf(0);
   forgotten_ = true;
   layers_.clear();
   layers_.shrink_to_fit();
   building_ = Layer();
+  base_.clear();
 }
 
 }  // namespace quorvane

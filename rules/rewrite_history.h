@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "base/origin_map.h"
@@ -19,7 +20,12 @@ namespace quorvane {
 
 class RewriteHistory final : public PlaceLookup {
  public:
-  explicit RewriteHistory(OriginMap base) : base_(std::move(base)) {}
+  // Past `memoryBound` bytes of layers (and for texts of 2 GiB and more)
+  // the places stop being followed: every place is then `lost`. Rules that
+  // rewrite millions of hits would otherwise hold far more memory than the
+  // text for the sake of a few diagnostics.
+  RewriteHistory(OriginMap base, std::size_t memoryBound, Place lost)
+      : base_(std::move(base)), boundStretches_(memoryBound / sizeof(Stretch)), lost_(lost) {}
 
   // A rewrite builds its output from the text as it stands: in order, by
   // copying stretches of it and making text for places in it. endRewrite
@@ -34,28 +40,33 @@ class RewriteHistory final : public PlaceLookup {
   // The place of the byte at `position` of the text as it stands.
   Place placeOf(std::size_t position) const override;
 
-  // Bytes the layers take; the caller stops following rewrites when they
-  // would take too many (places then stand for the start of the text).
-  std::size_t memory() const;
-  void forget();
+  // False once the bound was passed and every place is the lost one.
+  bool followsPlaces() const { return !forgotten_; }
 
  private:
+  // Positions are below 2^31: the top bit of `from` marks made text.
   struct Stretch {
-    std::size_t at;    // where it begins in the rewrite's output
-    std::size_t from;  // where it came from in the rewrite's input
-    bool made;         // all its bytes stand for `from`
+    std::uint32_t at;    // where it begins in the rewrite's output
+    std::uint32_t from;  // where it came from in the rewrite's input
   };
+  static constexpr std::uint32_t madeBit = std::uint32_t{1} << 31;
+  static bool isMade(const Stretch& stretch) { return (stretch.from & madeBit) != 0; }
+  static std::size_t sourceOf(const Stretch& stretch) { return stretch.from & ~madeBit; }
   using Layer = std::vector<Stretch>;
   // The input position an output position of `layer` came from.
   static std::size_t through(const Layer& layer, std::size_t position);
+  // Whether a stretch ending at `end` of the output, from `from`, still fits.
+  bool fits(std::size_t end, std::size_t from);
+  void forget();
 
   OriginMap base_;
+  std::size_t boundStretches_;
+  Place lost_;
   std::vector<Layer> layers_;
   Layer building_;
   std::size_t built_ = 0;  // bytes of output the building layer describes
   std::size_t stretches_ = 0;
   bool forgotten_ = false;
-  Place forgottenPlace_;
 };
 
 }  // namespace quorvane

@@ -72,10 +72,6 @@ void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
       RuleWatch watch(text, *history, rules.at(index), *diagnostics);
       acted = applyRule(text, rules.at(index), budget, spare, &watch);
       watch.finish(acted);
-      // A history of millions of stretches would cost more memory than the
-      // text: the places stop being followed, and later diagnostics point
-      // at the start of the text.
-      if (history->memory() > budget.bounds().textSize) history->forget();
     } else {
       acted = applyRule(text, rules.at(index), budget, spare);
     }

@@ -22,9 +22,12 @@ void RuleWatch::made(std::size_t length, std::size_t at, std::size_t replaced) {
   const bool otherCase = text_.substr(at, replaced) != rule_.source;
   if (!insideWord && !otherCase) return;
   if (++surprisingHits_ > placesNamed) return;
-  const Place place = history_.placeOf(at);
   if (!places_.empty()) places_ += ", ";
-  places_.append("'").append(wordAround(at, replaced)).append("' at ");
+  places_.append("'").append(wordAround(at, replaced)).append("'");
+  // Past the history's bound the words are named without their places.
+  if (!history_.followsPlaces()) return;
+  const Place place = history_.placeOf(at);
+  places_ += " at ";
   if (place.file != rule_.definedAt.file) places_ += std::string(sink_.fileName(place.file)) + ":";
   places_ += sink_.lineAndColumn(place);
 }

@@ -154,6 +154,47 @@ TEST(Diagnostics, IncludedFilesAndGlobalCode) {
   EXPECT_EQ(check("x=K;", {"#define K 3\r\n"}).summaries, List{});
 }
 
+// Hostile code: the diagnostics stay as bounded as the translation.
+TEST(Diagnostics, WithinTheBounds) {
+  const auto diagnose = [](const std::string& code, std::size_t textSize) {
+    const std::vector<std::string> globals = {""};
+    TranslationRequest request;
+    request.code = code;
+    request.globalCode = globals;
+    request.diagnose = true;
+    request.codeName = "code";
+    request.bounds.textSize = textSize;
+    return translateCode(request);
+  };
+  // Every #define doubles the text and names its partial matches, until
+  // the translation fails: then the failure is all there is to say.
+  std::string doubling;
+  for (int i = 0; i < 20; ++i) doubling += "#define Q QQ\r\n";
+  doubling += "x = Q; y == 1;";
+  const TranslationResult failed = diagnose(doubling, 1 << 16);
+  ASSERT_FALSE(failed.completed);
+  ASSERT_EQ(failed.diagnostics.size(), 1u);
+  EXPECT_EQ(summary(failed.diagnostics[0]), "translation-failed!@code:1:1");
+
+  // Past the places a translation of this size may keep, the words are
+  // named without them and later places are the code's start.
+  std::string manyHits = "#define N 1\r\n";
+  for (int i = 0; i < 2000; ++i) manyHits += "N;";
+  manyHits += "\r\nxN = 1;\r\ny == 1;";
+  const TranslationResult unplaced = diagnose(manyHits, 1 << 16);
+  ASSERT_TRUE(unplaced.completed);
+  std::vector<std::string> summaries;
+  for (const Diagnostic& d : unplaced.diagnostics) summaries.push_back(summary(d));
+  EXPECT_EQ(summaries, (List{"define-partial-match@code:1:1", "operator-assignment@code:1:1"}));
+  EXPECT_TRUE(unplaced.diagnostics[0].message.ends_with("other case: 'xN'"))
+      << unplaced.diagnostics[0].message;
+  // With room for them, the same places are followed.
+  const TranslationResult placed = diagnose(manyHits, 1 << 20);
+  EXPECT_TRUE(placed.diagnostics[0].message.ends_with("other case: 'xN' at 3:2"))
+      << placed.diagnostics[0].message;
+  EXPECT_EQ(placed.diagnostics.back().line, 4);
+}
+
 TEST(Diagnostics, CleanCodeDrawsNone) {
   const fs::path clean = fs::path(QUORVANE_TEST_DATA) / "clean";
   DirectoryIncludeSource cleanLibrary(clean.string());

@@ -45,14 +45,14 @@ struct Tracking {
   explicit Tracking(const TranslationRequest& request) {
     for (std::size_t i = 0; i < request.globalCode.size(); ++i) {
       const std::string& global = request.globalCode[i];
-      const int file = sink.addFile(i < request.globalCodeNames.size()
-                                        ? request.globalCodeNames[i]
-                                        : "<global " + std::to_string(i + 1) + ">",
-                                    global);
+      const int file = sink.addLastingFile(i < request.globalCodeNames.size()
+                                               ? request.globalCodeNames[i]
+                                               : "<global " + std::to_string(i + 1) + ">",
+                                           global);
       origins.appendCopied(global.size(), Place{file, 0});
       origins.appendMade(statementEnd.size(), Place{file, global.size()});
     }
-    codeFile = sink.addFile(std::string(request.codeName), std::string(request.code));
+    codeFile = sink.addLastingFile(std::string(request.codeName), request.code);
     origins.appendMade(beforeCode.size(), Place{codeFile, 0});
     origins.appendCopied(request.code.size(), Place{codeFile, 0});
   }
@@ -81,7 +81,10 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
   }
   scanComments(text, preprocessing, origins);
   std::unique_ptr<RewriteHistory> history;
-  if (tracking != nullptr) history = std::make_unique<RewriteHistory>(std::move(*origins));
+  if (tracking != nullptr) {
+    history = std::make_unique<RewriteHistory>(std::move(*origins), request.bounds.textSize / 4,
+                                               Place{tracking->codeFile, 0});
+  }
   applyRules(text, rules, budget, history.get(), sink);
   if (tracking != nullptr) checkStatements(text, *history, request.bounds.nesting, *sink);
   text = translateBlock(text, 0, options.mode, options.transFirst, budget);
@@ -157,6 +160,7 @@ TranslationResult translateCode(const TranslationRequest& request) noexcept {
   if (tracking != nullptr) {
     try {
       if (!result.completed) {
+        tracking->sink.discardReported();
         reportFailure(tracking->sink, tracking->codeFile);
       } else if (translatesToNothing(request.code, result.text)) {
         reportEmptyTranslation(tracking->sink, tracking->codeFile);
