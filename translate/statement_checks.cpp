@@ -1,5 +1,6 @@
 #include "translate/statement_checks.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ bool isOperatorByte(char byte) {
   return std::string_view("!<>+-*/%&|^").find(byte) != std::string_view::npos;
 }
 
+// The bytes the checks act on: brackets, "=", ";", "," and blanks (a word
+// after blanks may begin a statement of its own).
+constexpr auto isNoted = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char byte : std::string_view("()[]=;, \t\r\n")) table[byte] = true;
+  return table;
+}();
+
 // How far a look past a line end goes: a name, one index or argument list,
 // and the "=" after them.
 constexpr std::size_t lookAhead = 256;
@@ -38,36 +47,42 @@ class StatementChecker {
       : text_(text), origins_(origins), nestingBound_(nestingBound), sink_(sink) {}
 
   void run() {
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-      const char byte = text_[i];
-      switch (byte) {
-        case '(': open(opens_, i); break;
-        case '[': open(bracketOpens_, i); break;
-        case ')': close(opens_, i, "\")\""); break;
+    const std::size_t size = text_.size();
+    for (std::size_t i = 0; i < size; ++i) {
+      // Most bytes are none of these: a tight loop passes them.
+      while (i < size && !isNoted[static_cast<unsigned char>(text_[i])]) ++i;
+      if (i == size) break;
+      switch (text_[i]) {
+        // Where the statement at the current level begins: after ";", after
+        // "," inside a group, after the "(" that opens a group; a ")"
+        // returns to the level around.
+        case '(':
+          opens_.push_back(i);
+          starts_.push_back(i + 1);
+          if (static_cast<int>(opens_.size()) == nestingBound_ + 1) tooDeep(i);
+          break;
+        case ')':
+          close(opens_, i, "\")\"");
+          if (starts_.size() > 1) starts_.pop_back();
+          break;
+        case '[': bracketOpens_.push_back(i); break;
         case ']': close(bracketOpens_, i, "\"]\""); break;
         case '=': equals(i); break;
-        default: break;
+        case ';': starts_.back() = i + 1; break;
+        case ',':
+          if (starts_.size() > 1) starts_.back() = i + 1;
+          break;
+        default:
+          // A blank: a word right after blanks may begin a statement.
+          if (i + 1 < size && startsWord(text_[i + 1])) word(i + 1);
+          break;
       }
-      // Where the statement at the current level begins: after ";", after
-      // "," inside a group, after the "(" that opens a group; a ")" returns
-      // to the level around.
-      if (byte == '(') {
-        starts_.push_back(i + 1);
-      } else if (byte == ')') {
-        if (starts_.size() > 1) starts_.pop_back();
-      } else if (byte == ';' || (byte == ',' && starts_.size() > 1)) {
-        starts_.back() = i + 1;
-      }
-      if (byte == '(' && static_cast<int>(opens_.size()) == nestingBound_ + 1) tooDeep(i);
-      if (startsWord(byte) && (i == 0 || !isWordByte(text_[i - 1]))) word(i);
     }
     unclosed(opens_, "\"(\"");
     unclosed(bracketOpens_, "\"[\"");
   }
 
  private:
-  void open(std::vector<std::size_t>& stack, std::size_t at) { stack.push_back(at); }
-
   void close(std::vector<std::size_t>& stack, std::size_t at, std::string_view what) {
     if (!stack.empty()) {
       stack.pop_back();
