@@ -139,7 +139,9 @@ TEST(CommentScanner, MatchesTheRestartingScanOnRandomCode) {
       "#include open.txt", "#include close.txt", "#include mode.txt",
       "#include nested.txt", "#include self.txt", "#include define.txt", "#include no.txt",
       "#define A b", "#define f(x) x", "//$nimbrell_mode=linear",
-      "//$nimbrell_replacement=a->b", "//$nimbrell_transfirst=on"};
+      "//$nimbrell_replacement=a->b", "//$nimbrell_transfirst=on",
+      // Long runs without "/" and "#", across the windows a search reads.
+      std::string(70, 'a'), std::string(150, ' ')};
   // clang-format on
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
