@@ -31,14 +31,9 @@ void appendMasked(std::string& out, std::string_view text) {
 void unmaskAll(std::string& text) {
   replaceAll(text, maskedEquals, "=");
   replaceAll(text, maskedSemicolon, ";");
-  // Byte for byte, so the text is rewritten where it lies.
-  for (char& c : text) {
-    if (c == '[') {
-      c = '(';
-    } else if (c == ']') {
-      c = ')';
-    }
-  }
+  // Byte for byte, so the text is rewritten where it lies; every byte is
+  // stored, chosen without a branch, which lets the compiler do many at once.
+  for (char& c : text) c = c == '[' ? '(' : c == ']' ? ')' : c;
 }
 
 }  // namespace quorvane::markers
