@@ -7,6 +7,7 @@
 
 #include "host/code_logger.h"
 #include "host/library_include_source.h"
+#include "host/memory_reserve.h"
 #include "host/shared_settings.h"
 #include "translate/pipeline.h"
 
@@ -69,6 +70,7 @@ const char* translateForCompile(std::uint32_t context, const char* code) {
   if (translationEnabled.load() == 0) return code;
   if (isLeftUntranslated(code)) return code;
 
+  memory_reserve::setAside();
   std::string translated;
   try {
     translated = translateWithSettings(code);

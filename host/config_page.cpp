@@ -1,6 +1,7 @@
 #include "host/config_page.h"
 
 #include "host/config_page_ids.h"
+#include "host/memory_reserve.h"
 #include "host/platform.h"
 #include "host/plugin_state.h"
 #include "host/shared_settings.h"
@@ -86,6 +87,7 @@ void command(WindowHandle dialog, std::uintptr_t wParam) {
 
 std::intptr_t configPageProcedure(WindowHandle dialog, std::uint32_t message, std::uintptr_t wParam,
                                   std::intptr_t lParam) {
+  memory_reserve::setAside();
   try {
     switch (message) {
       case platform::message::initDialog: initialise(dialog); break;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/memory_reserve.h"
 #include "host/plugin_state.h"
 #include "host/translator_component.h"
 
@@ -29,6 +30,7 @@ HostEffectBase* QUORVANE_CDECL createComponent(char* nameBuffer) {
     std::memcpy(nameBuffer, effectDescription, sizeof effectDescription);
     return nullptr;
   }
+  memory_reserve::setAside();
   // The constructor catches everything itself; only the memory can fail.
   return new (std::nothrow) TranslatorComponent();
 }

@@ -6,6 +6,7 @@
 #include "host/compile_hook.h"
 #include "host/config_page.h"
 #include "host/ini_file.h"
+#include "host/memory_reserve.h"
 #include "host/persisted_settings.h"
 #include "host/platform.h"
 #include "host/plugin_state.h"
@@ -45,6 +46,7 @@ void TranslatorComponent::takeActiveRoleAndSetUp() {
 }
 
 TranslatorComponent::~TranslatorComponent() {
+  memory_reserve::setAside();
   --instanceCount;
   if (active_ != 0) {
     activeRoleFree = true;
@@ -85,6 +87,7 @@ std::int32_t TranslatorComponent::runEffect(std::uint32_t, std::uint32_t, std::u
 
 WindowHandle TranslatorComponent::createConfigPage(ModuleHandle module, WindowHandle parentWindow) {
   configInstance = this;
+  memory_reserve::setAside();
   try {
     return openConfigPage(active_ != 0, module, parentWindow);
   } catch (...) {
@@ -95,6 +98,7 @@ WindowHandle TranslatorComponent::createConfigPage(ModuleHandle module, WindowHa
 const char* TranslatorComponent::getDescription() { return effectDescription; }
 
 void TranslatorComponent::loadSettings(unsigned char* data, std::int32_t length) {
+  memory_reserve::setAside();
   try {
     loadSettingsInto(GlobalCodeMap::keyOf(this), data, length);
   } catch (...) {
@@ -102,6 +106,7 @@ void TranslatorComponent::loadSettings(unsigned char* data, std::int32_t length)
 }
 
 std::int32_t TranslatorComponent::saveSettings(unsigned char* data) {
+  memory_reserve::setAside();
   try {
     return saveSettingsOf(GlobalCodeMap::keyOf(this), data);
   } catch (...) {

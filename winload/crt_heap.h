@@ -22,6 +22,11 @@ bool isFreed(std::uint32_t id);
 // Makes every allocation from now on fail (as when memory runs out), or
 // succeed again.
 void failAllocations(bool fail);
+// Lets `allowed` more allocations succeed; then memory is full: every
+// allocation fails until a block is freed.
+void runOutOfMemoryAfter(std::uint32_t allowed);
+// How many allocations have succeeded since the loader started.
+std::uint32_t allocationsMade();
 
 // For realloc: whether a block is live, and its size.
 bool isAllocated(const void* block);

@@ -28,12 +28,16 @@ std::unordered_map<const void*, Block>& blocks() {
 }
 
 std::uint32_t nextId = 1;
-bool failing = false;
+// Allocations that may still succeed; negative: no limit.
+long allowedLeft = -1;
+// Whether freeing a block ends the failures, as it does when memory is full.
+bool freeingHelps = false;
 
 }  // namespace
 
 void* allocate(std::size_t size) {
-  if (failing) return nullptr;
+  if (allowedLeft == 0) return nullptr;
+  if (allowedLeft > 0) --allowedLeft;
   // msvcrt hands out a distinct block for a size of 0 too.
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) return nullptr;
@@ -48,6 +52,7 @@ void* allocate(std::size_t size) {
 
 void release(void* block) {
   if (block == nullptr) return;
+  if (freeingHelps && allowedLeft == 0) allowedLeft = -1;
   if (blocks().erase(block) == 0) {
     char text[80];
     std::snprintf(text, sizeof text, "free(%p) of a block that is not allocated", block);
@@ -72,7 +77,17 @@ bool isFreed(std::uint32_t id) {
   return true;
 }
 
-void failAllocations(bool fail) { failing = fail; }
+void failAllocations(bool fail) {
+  allowedLeft = fail ? 0 : -1;
+  freeingHelps = false;
+}
+
+void runOutOfMemoryAfter(std::uint32_t allowed) {
+  allowedLeft = allowed;
+  freeingHelps = true;
+}
+
+std::uint32_t allocationsMade() { return nextId - 1; }
 
 std::size_t sizeOf(const void* block) {
   const auto found = blocks().find(block);

@@ -152,6 +152,47 @@ TEST_F(CompileHook, ManyCompilesLeaveNoTextBehind) {
   EXPECT_EQ(seenCompiles().back().text, seenCompiles().front().text);
 }
 
+// Memory that runs out at any one allocation of a compile, and stays out
+// until something is freed: the caller is returned to as always, the host
+// compiles a text it translates or rejects, and after the next compile, whole
+// again, no more blocks are allocated than before.
+TEST_F(CompileHook, MemoryRunningOutDuringACompileIsSurvived) {
+  const Effect effect = create();
+  setSwitches(effect, {.translation = 1, .firstLevel = 1});
+  const char* code = "x = 1; if(a, b = c = 2; megabuf[i] = 3, f(g(h(1;2))))";
+  const auto compileWithMemoryFor = [&](std::uint32_t allowed) {
+    seenCompiles().clear();
+    winload::crt_heap::runOutOfMemoryAfter(allowed);
+    const CheckedCall call = compileThroughHost(2, code);
+    winload::crt_heap::failAllocations(false);
+    expectCallerStateKept(call);
+    EXPECT_EQ(seenCompiles().size(), 1u) << allowed;
+    return seenCompiles().empty() ? std::string() : seenCompiles()[0].text;
+  };
+  const auto compileWhole = [&] {
+    seenCompiles().clear();
+    compileThroughHost(1, code);
+    return seenCompiles().back().text;
+  };
+  // The first exception thrown on a thread sets up the runtime's state for
+  // it, which it keeps.
+  compileWithMemoryFor(0);
+  const std::string expected = compileWhole();
+  const std::size_t blocksBefore = winload::crt_heap::liveBlocks();
+  const std::uint32_t madeBefore = winload::crt_heap::allocationsMade();
+  compileWhole();
+  const std::uint32_t needed = winload::crt_heap::allocationsMade() - madeBefore;
+  ASSERT_GT(needed, 10u);
+
+  for (std::uint32_t allowed = 0; allowed < needed; ++allowed) {
+    const std::string text = compileWithMemoryFor(allowed);
+    EXPECT_TRUE(text == expected || text == "error: translation failed" || text == code)
+        << "after " << allowed << " allocations: " << text;
+    EXPECT_EQ(compileWhole(), expected) << allowed;
+    EXPECT_EQ(winload::crt_heap::liveBlocks(), blocksBefore) << allowed;
+  }
+}
+
 TEST_F(CompileHook, AForeignPrologueIsLeftAlone) {
   // push ebp; mov ebp, esp; push ebx; push esi; mov eax, 7; pop esi; pop ebx; pop ebp; ret
   const std::uint8_t foreign[] = {0x55, 0x89, 0xE5, 0x53, 0x56, 0xB8, 0x07,
