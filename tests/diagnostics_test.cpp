@@ -2,6 +2,7 @@
 // none, and the text the host receives is the same with them or without.
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "bench/shapes.h"
 #include "temp_library.h"
+#include "translate/checked_positions.h"
 #include "translate/directory_include_source.h"
 #include "translation.h"
 
@@ -152,6 +154,31 @@ TEST(Diagnostics, IncludedFilesAndGlobalCode) {
   // A directive on a global code's last line takes the ";" after it.
   EXPECT_EQ(check("x=K;", {"#define K 3"}).summaries, List{"global-last-line@g1:1:1"});
   EXPECT_EQ(check("x=K;", {"#define K 3\r\n"}).summaries, List{});
+}
+
+// The checks find the bytes they act on sixteen at a time where they can:
+// the same bytes as one at a time, and the same diagnostics wherever a
+// mistake lies against those chunks.
+TEST(Diagnostics, ChunkedScanFindsWhatAByteByByteScanFinds) {
+  std::mt19937 random(1207);
+  const std::string alphabet = "()[]=;, \t\r\na_Z9.+\x80\xE1\xFF`{@";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (int round = 0; round < 50; ++round) {
+    std::string text(100 + static_cast<std::size_t>(round), ' ');
+    for (char& byte : text) byte = alphabet[pick(random)];
+    for (std::size_t from = 0; from < text.size(); ++from) {
+      ASSERT_EQ(CheckedPositions::bitsOf(text, from), CheckedPositions::bitsByByte(text, from))
+          << "from " << from << " in " << text;
+    }
+  }
+  for (int shift = 0; shift < 40; ++shift) {
+    const std::string pad(static_cast<std::size_t>(shift), ' ');
+    EXPECT_EQ(check("x=1;" + pad + "\r\ny == 1;\r\nz = 2\r\n" + pad + "w = (3;").summaries,
+              (List{"operator-assignment@code:2:3",
+                    "missing-semicolon@code:4:" + std::to_string(shift + 1),
+                    "unbalanced-parentheses!@code:4:" + std::to_string(shift + 5)}))
+        << shift;
+  }
 }
 
 // Hostile code: the diagnostics stay as bounded as the translation.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "translate/checked_positions.h"
+
 namespace quorvane {
 
 namespace {
@@ -15,24 +17,16 @@ bool isWordByte(char byte) {
          (byte >= '0' && byte <= '9') || byte == '_' || byte == '.';
 }
 
-bool startsWord(char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_';
-}
-
 // The last byte of an operand: what a statement can end with.
 bool endsOperand(char byte) { return isWordByte(byte) || byte == ')' || byte == ']'; }
 
-bool isOperatorByte(char byte) {
-  return std::string_view("!<>+-*/%&|^").find(byte) != std::string_view::npos;
-}
-
-// The bytes the checks act on: brackets, "=", ";", "," and blanks (a word
-// after blanks may begin a statement of its own).
-constexpr auto isNoted = [] {
+constexpr auto operatorBytes = [] {
   std::array<bool, 256> table{};
-  for (unsigned char byte : std::string_view("()[]=;, \t\r\n")) table[byte] = true;
+  for (unsigned char byte : std::string_view("!<>+-*/%&|^")) table[byte] = true;
   return table;
 }();
+
+bool isOperatorByte(char byte) { return operatorBytes[static_cast<unsigned char>(byte)]; }
 
 // How far a look past a line end goes: a name, one index or argument list,
 // and the "=" after them.
@@ -47,11 +41,8 @@ class StatementChecker {
       : text_(text), origins_(origins), nestingBound_(nestingBound), sink_(sink) {}
 
   void run() {
-    const std::size_t size = text_.size();
-    for (std::size_t i = 0; i < size; ++i) {
-      // Most bytes are none of these: a tight loop passes them.
-      while (i < size && !isNoted[static_cast<unsigned char>(text_[i])]) ++i;
-      if (i == size) break;
+    CheckedPositions positions(text_);
+    for (std::size_t i = positions.next(); i < text_.size(); i = positions.next()) {
       switch (text_[i]) {
         // Where the statement at the current level begins: after ";", after
         // "," inside a group, after the "(" that opens a group; a ")"
@@ -73,8 +64,8 @@ class StatementChecker {
           if (starts_.size() > 1) starts_.back() = i + 1;
           break;
         default:
-          // A blank: a word right after blanks may begin a statement.
-          if (i + 1 < size && startsWord(text_[i + 1])) word(i + 1);
+          // A word right after blanks may begin a statement.
+          word(i);
           break;
       }
     }
