@@ -50,8 +50,7 @@ std::uint32_t bitsWide(const char* text, std::size_t from) {
   const __m128i offset = _mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
   const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(offset, _mm_set1_epi8(-1)),
                                        _mm_cmplt_epi8(offset, _mm_set1_epi8(26)));
-  const __m128i wordStart =
-      _mm_and_si128(_mm_or_si128(letter, equalTo(bytes, '_')), blankBefore);
+  const __m128i wordStart = _mm_and_si128(_mm_or_si128(letter, equalTo(bytes, '_')), blankBefore);
   return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(marks, wordStart)));
 }
 #endif
