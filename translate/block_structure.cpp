@@ -12,6 +12,8 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
+constexpr std::size_t notFoundPosition = static_cast<std::size_t>(-1);
+
 // The bytes `stack` may still take up when the whole index may take up
 // `limitBytes`.
 template <class T>
@@ -93,8 +95,7 @@ bool splitBlock(std::string_view text, BlockIndex& index, std::size_t limitBytes
   block.statementCount = 0;
   block.tokensBase = index.tokens.size();
   block.equalsBase = block.equalsEnd = block.equalsCursor = index.equals.size();
-  // Positions are 32-bit, with room for one past the end.
-  if (text.size() > std::numeric_limits<std::uint32_t>::max() - std::size_t{1}) return false;
+  if (text.size() > Token::largestText) return false;
 
   // Counts as splitStatements counts.
   long count = 0;
@@ -146,58 +147,94 @@ bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std:
   if (first == end) return true;
   const std::size_t from = index.pieces[first].begin;
   const std::size_t to = index.pieces[end - 1].end;
+  PodStack<Token>& tokens = index.tokens;
+  PodStack<std::uint32_t>& opens = index.opens;
+  PodStack<std::uint32_t>& equals = index.equals;
   // Preset-like code holds a token in every five bytes or so; the room grows
   // further where it holds more.
-  PodStack<Token>& tokens = index.tokens;
-  if (!tokens.hasRoom((to - from) / 4 + 1)) {
-    tokens.grow((to - from) / 4 + 1, roomFor(tokens, index, limitBytes));
+  if (!tokens.hasRoom((to - from) / 4 + 64)) {
+    tokens.grow((to - from) / 4 + 64, roomFor(tokens, index, limitBytes));
   }
-  if (!forEachByte<true>(text, from, to, [&](std::size_t position) {
-        return pushWithin(tokens, Token{static_cast<std::uint32_t>(position), 0}, index,
-                          limitBytes);
-      })) {
-    return fail();
-  }
-  // Token indexes are 32-bit too.
-  if (tokens.size() > std::numeric_limits<std::uint32_t>::max() - std::size_t{1}) return fail();
+  opens.truncate(0);
 
-  // Matches the parentheses of each piece that is not irregular, counting
-  // from its start as findClosingParen counts.
-  const std::size_t tokenEnd = tokens.size();
-  std::size_t t = block.tokensBase;
-  for (std::size_t p = first; p < end; ++p) {
-    Piece& piece = index.pieces[p];
-    // The ";" between two statements.
-    while (t < tokenEnd && tokens[t].position < piece.begin) ++t;
-    piece.firstToken = static_cast<std::uint32_t>(t);
-    if (piece.irregular) {
-      while (t < tokenEnd && tokens[t].position < piece.end) ++t;
-      piece.endToken = static_cast<std::uint32_t>(t);
-      continue;
-    }
-    index.opens.truncate(0);
-    for (; t < tokenEnd && tokens[t].position < piece.end; ++t) {
-      const std::uint32_t position = tokens[t].position;
-      switch (text[position]) {
-        case '(':
-          if (!pushWithin(index.opens, static_cast<std::uint32_t>(t), index, limitBytes)) {
-            return fail();
-          }
-          break;
-        case ')':
-          tokens[index.opens[index.opens.size() - 1]].close = static_cast<std::uint32_t>(t);
-          index.opens.truncate(index.opens.size() - 1);
-          break;
-        case '=':
-          if (!pushWithin(index.equals, position, index, limitBytes)) return fail();
-          break;
-        default: break;
+  // One walk over the tokens in order. A "(" waits on `opens` for its ")".
+  // In a piece that is not irregular the count never falls below its value
+  // at the piece's start, so its ")" never reach below its own "(": what an
+  // irregular piece before it leaves on `opens`, or takes from it, changes
+  // nothing there. The pieces learn their tokens as the walk passes their
+  // ends.
+  std::size_t piece = first;
+  bool inPiece = false;
+  std::size_t boundary = index.pieces[first].begin;
+  const auto onToken = [&](std::size_t position) {
+    const std::size_t t = tokens.size();
+    while (position >= boundary) {
+      Piece& current = index.pieces[piece];
+      if (!inPiece) {
+        current.firstToken = static_cast<std::uint32_t>(t);
+        boundary = current.end;
+        inPiece = true;
+      } else {
+        current.endToken = static_cast<std::uint32_t>(t);
+        inPiece = false;
+        boundary = ++piece < end ? index.pieces[piece].begin : notFoundPosition;
       }
     }
-    piece.endToken = static_cast<std::uint32_t>(t);
+    const auto word = [&](Token::Kind kind) {
+      return static_cast<std::uint32_t>(position) | static_cast<std::uint32_t>(kind)
+                                                        << Token::kindShift;
+    };
+    switch (text[position]) {
+      case '(':
+        tokens.pushUnchecked(Token{word(Token::Open), 0});
+        return pushWithin(opens, static_cast<std::uint32_t>(t), index, limitBytes);
+      case ')':
+        tokens.pushUnchecked(Token{word(Token::Close), 0});
+        if (opens.size() > 0) {
+          Token& open = tokens[opens[opens.size() - 1]];
+          open.close = static_cast<std::uint32_t>(t) | (open.close & Token::holdsSemicolon);
+          opens.truncate(opens.size() - 1);
+        }
+        return true;
+      case ';':
+        tokens.pushUnchecked(Token{word(Token::Semicolon), 0});
+        if (opens.size() > 0) tokens[opens[opens.size() - 1]].close |= Token::holdsSemicolon;
+        return true;
+      case ',': tokens.pushUnchecked(Token{word(Token::Comma), 0}); return true;
+      default:
+        tokens.pushUnchecked(Token{word(Token::Equals), 0});
+        return pushWithin(equals, static_cast<std::uint32_t>(position), index, limitBytes);
+    }
+  };
+  const char* const bytes = text.data();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  for (; i + 64 <= to; i += 64) {
+    if (!tokens.hasRoom(64) && !tokens.grow(64, roomFor(tokens, index, limitBytes))) return fail();
+    std::uint64_t mask = byteMask<true>(bytes + i);
+    while (mask != 0) {
+      if (!onToken(i + static_cast<std::size_t>(__builtin_ctzll(mask)))) return fail();
+      mask &= mask - 1;
+    }
   }
-  index.opens.truncate(0);
-  block.equalsEnd = index.equals.size();
+#endif
+  for (; i < to; ++i) {
+    const char c = bytes[i];
+    if (c != '(' && c != ')' && c != ';' && c != ',' && c != '=') continue;
+    if (!tokens.hasRoom(1) && !tokens.grow(1, roomFor(tokens, index, limitBytes))) return fail();
+    if (!onToken(i)) return fail();
+  }
+  // Token indexes are 32-bit, with a bit to spare for Token::holdsSemicolon.
+  if (tokens.size() >= Token::holdsSemicolon) return fail();
+  // The pieces whose ends the walk did not pass.
+  for (; piece < end; ++piece) {
+    Piece& current = index.pieces[piece];
+    if (!inPiece) current.firstToken = static_cast<std::uint32_t>(tokens.size());
+    current.endToken = static_cast<std::uint32_t>(tokens.size());
+    inPiece = false;
+  }
+  opens.truncate(0);
+  block.equalsEnd = equals.size();
   return true;
 }
 

@@ -80,10 +80,26 @@ class PodStack {
 
 // A "(", ")", ";", "," or "=" of an indexed text.
 struct Token {
-  std::uint32_t position;
+  enum Kind : std::uint32_t { Open, Close, Semicolon, Comma, Equals };
+  // The kind is kept in the top bits of the position's word, so that a walk
+  // over the tokens need not read the text.
+  static constexpr int kindShift = 29;
+  static constexpr std::uint32_t positionBits = (std::uint32_t{1} << kindShift) - 1;
+  // The longest text indexed: positions, and one past the end, fit in the
+  // bits below the kind.
+  static constexpr std::size_t largestText = positionBits - 1;
+  static constexpr std::uint32_t holdsSemicolon = std::uint32_t{1} << 31;
+
+  std::uint32_t word;  // position | kind << kindShift
   // For a "(" in a statement that is not irregular: the index of the token
-  // of its ")". Unused for the others.
+  // of its ")", with holdsSemicolon set when a ";" lies in the group at its
+  // own level. Unused for the others.
   std::uint32_t close;
+
+  std::size_t position() const { return word & positionBits; }
+  Kind kind() const { return static_cast<Kind>(word >> kindShift); }
+  std::size_t closeToken() const { return close & ~holdsSemicolon; }
+  bool hasSemicolon() const { return (close & holdsSemicolon) != 0; }
 };
 
 // A statement of an indexed block: text[begin, end) trimmed, and the tokens
@@ -148,7 +164,7 @@ struct IndexedBlock {
 // Cuts `text` into its statements above what `index` holds, as
 // splitStatements cuts them, marks the irregular ones and describes the
 // text in `block`, whose pieces then have no tokens yet. False when the text
-// is too long for 32-bit positions or the index would need more than
+// is longer than Token::largestText or the index would need more than
 // `limitBytes` bytes in all; `index` then holds what it held before.
 bool splitBlock(std::string_view text, BlockIndex& index, std::size_t limitBytes,
                 IndexedBlock& block);

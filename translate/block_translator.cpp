@@ -401,26 +401,55 @@ class StatementFrame {
 // text instead. Every check and charge of the budget is made as that way
 // makes it, at the same point, so that bounds end the same translations.
 
+using detail::Token;
+
 void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
                                std::size_t firstToken, std::size_t endToken, std::size_t begin,
-                               std::size_t end, int depth, TranslationMode mode, bool nested,
-                               int level);
+                               std::size_t end, bool semicolons, int depth, TranslationMode mode,
+                               bool nested, int level);
 
 // Whether the statement holds two "=" outside its parentheses.
-bool hasTwoEqualsAtItsLevel(const detail::BlockIndex& index, std::string_view text,
-                            const detail::Piece& piece) {
+bool hasTwoEqualsAtItsLevel(const detail::BlockIndex& index, const detail::Piece& piece) {
   int equals = 0;
   for (std::size_t t = piece.firstToken; t < piece.endToken;) {
-    const detail::Token token = index.tokens[t];
-    const char byte = text[token.position];
-    if (byte == '(') {
-      t = token.close + std::size_t{1};
+    const Token token = index.tokens[t];
+    if (token.kind() == Token::Open) {
+      t = token.closeToken() + 1;
       continue;
     }
-    if (byte == '=' && ++equals == 2) return true;
+    if (token.kind() == Token::Equals && ++equals == 2) return true;
     ++t;
   }
   return false;
+}
+
+// translateBlockInto for an argument, text[begin, end), that holds no token:
+// at most one statement, without groups or "=", written as it stands.
+[[gnu::always_inline]] inline void translatePlainArgumentInto(
+    detail::Output& out, detail::Walk& walk, std::string_view text, std::size_t begin,
+    std::size_t end, int depth, TranslationMode mode, int level) {
+  if (level > walk.nestingBound) {
+    ++walk.cuts;
+    appendNestingMarker(out, walk, text.substr(begin, end - begin));
+    return;
+  }
+  walk.budget.chargeScan(end - begin);
+  walk.budget.chargeItem();
+  walk.budget.checkTextSize((walk.statementsInView() + 1) * sizeof(std::string_view));
+  while (begin < end && isBlank(text[begin])) ++begin;
+  while (end > begin && isBlank(text[end - 1])) --end;
+  if (begin == end) return;
+  const StatementFrame frame(mode, true, depth, 1);
+  const std::string_view statement = text.substr(begin, end - begin);
+  walk.budget.checkGrowth(out.size(), frame.mostBytes());
+  frame.before(0, out);
+  // What mayChain, translateGroupsInto and the searches for "=" read.
+  const bool translated = mode != TranslationMode::Linear;
+  if (translated && walk.skipIdleTranslations) walk.budget.chargeScan(statement.size());
+  walk.append(out, statement);
+  if (translated) walk.budget.chargeScan(statement.size());
+  walk.budget.checkGrowth(out.size(), frame.mostBytes());
+  frame.after(0, out);
 }
 
 // translateStatementInto for a statement that is not irregular.
@@ -439,7 +468,7 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
     walk.budget.chargeScan(twoEquals ? walk.index.equals[first + 1] - piece.begin : size);
     if (twoEquals) {
       walk.budget.chargeScan(size);
-      recorded = hasTwoEqualsAtItsLevel(walk.index, text, piece);
+      recorded = hasTwoEqualsAtItsLevel(walk.index, piece);
     }
   }
   // The groups, as translateGroupsInto writes them. A translated group holds
@@ -449,45 +478,54 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
   bool chained = false;
   TranslationMode groupMode = mode;
   for (std::size_t t = piece.firstToken; t < piece.endToken;) {
-    const detail::Token token = walk.index.tokens[t];
-    const char byte = text[token.position];
-    if (byte == '=') {
-      if (equals == notFound) {
-        equals = out.size() + (token.position - copied);
-      } else {
-        chained = true;
+    const Token token = walk.index.tokens[t];
+    if (token.kind() != Token::Open) {
+      if (token.kind() == Token::Equals) {
+        if (equals == notFound) {
+          equals = out.size() + (token.position() - copied);
+        } else {
+          chained = true;
+        }
       }
-    }
-    if (byte != '(') {
       ++t;
       continue;
     }
-    const std::size_t closeToken = token.close;
-    const std::size_t close = walk.index.tokens[closeToken].position;
+    const std::size_t open = token.position();
+    const std::size_t closeToken = token.closeToken();
+    const std::size_t close = walk.index.tokens[closeToken].position();
+    const bool semicolons = token.hasSemicolon();
     walk.budget.chargeScan(close + 1 - copied);
-    walk.append(out, text.substr(copied, token.position + std::size_t{1} - copied));
+    walk.append(out, text.substr(copied, open + 1 - copied));
     const std::size_t openAt = out.size() - 1;
     const int cutsBefore = walk.cuts;
-    std::size_t argumentStart = token.position + std::size_t{1};
+    // The arguments, cut at the commas of the group's own level.
+    std::size_t argumentStart = open + 1;
     std::size_t argumentToken = t + 1;
-    for (std::size_t u = t + 1; u < closeToken;) {
-      const detail::Token inner = walk.index.tokens[u];
-      const char innerByte = text[inner.position];
-      if (innerByte == '(') {
-        u = inner.close + std::size_t{1};
-        continue;
+    for (;;) {
+      std::size_t u = argumentToken;
+      while (u < closeToken) {
+        const Token inner = walk.index.tokens[u];
+        if (inner.kind() == Token::Open) {
+          u = inner.closeToken() + 1;
+        } else if (inner.kind() == Token::Comma) {
+          break;
+        } else {
+          ++u;
+        }
       }
-      if (innerByte == ',') {
-        translateIndexedBlockInto(out, walk, block, argumentToken, u, argumentStart, inner.position,
-                                  depth + 1, groupMode, true, level + 1);
-        walk.append(out, ',');
-        argumentStart = inner.position + std::size_t{1};
-        argumentToken = u + 1;
+      const std::size_t argumentEnd = u < closeToken ? walk.index.tokens[u].position() : close;
+      if (argumentToken == u) {
+        translatePlainArgumentInto(out, walk, text, argumentStart, argumentEnd, depth + 1,
+                                   groupMode, level + 1);
+      } else {
+        translateIndexedBlockInto(out, walk, block, argumentToken, u, argumentStart, argumentEnd,
+                                  semicolons, depth + 1, groupMode, true, level + 1);
       }
-      ++u;
+      if (u == closeToken) break;
+      walk.append(out, ',');
+      argumentStart = argumentEnd + 1;
+      argumentToken = u + 1;
     }
-    translateIndexedBlockInto(out, walk, block, argumentToken, closeToken, argumentStart, close,
-                              depth + 1, groupMode, true, level + 1);
     walk.append(out, ')');
     if (recorded) {
       walk.budget.checkTextSize((walk.groups.size() + 1) * sizeof(detail::GroupRecord));
@@ -544,11 +582,12 @@ void translatePiecesInto(detail::Output& out, detail::Walk& walk, detail::Indexe
 
 // translateBlockInto for text[begin, end) of an indexed block, an argument
 // of a group in a statement that is not irregular, with the tokens
-// [firstToken, endToken).
+// [firstToken, endToken); `semicolons` tells whether a ";" may lie at its
+// level.
 void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
                                std::size_t firstToken, std::size_t endToken, std::size_t begin,
-                               std::size_t end, int depth, TranslationMode mode, bool nested,
-                               int level) {
+                               std::size_t end, bool semicolons, int depth, TranslationMode mode,
+                               bool nested, int level) {
   const std::string_view text = block.text;
   if (level > walk.nestingBound) {
     ++walk.cuts;
@@ -557,26 +596,6 @@ void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::
   }
   walk.budget.chargeScan(end - begin);
   const std::size_t held = walk.statementsInView();
-  if (firstToken == endToken) {
-    // No ";", group or "=": one statement, written as it stands, with the
-    // checks and charges of the general way.
-    walk.budget.chargeItem();
-    walk.budget.checkTextSize((held + 1) * sizeof(std::string_view));
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
-    if (begin == end) return;
-    const StatementFrame frame(mode, nested, depth, 1);
-    const std::string_view statement = text.substr(begin, end - begin);
-    walk.budget.checkGrowth(out.size(), frame.mostBytes());
-    frame.before(0, out);
-    const bool translated = mode != TranslationMode::Linear;
-    if (translated && walk.skipIdleTranslations) walk.budget.chargeScan(statement.size());
-    walk.append(out, statement);
-    if (translated) walk.budget.chargeScan(statement.size());
-    walk.budget.checkGrowth(out.size(), frame.mostBytes());
-    frame.after(0, out);
-    return;
-  }
   // The statements, cut as pushStatements cuts them and counted against the
   // budget as it counts them. The first one stays aside until a second one
   // comes.
@@ -605,20 +624,21 @@ void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::
   };
   std::size_t pieceStart = begin;
   std::size_t pieceToken = firstToken;
-  const detail::Token* const tokens = walk.index.tokens.data();
-  for (std::size_t t = firstToken; t < endToken;) {
-    const detail::Token token = tokens[t];
-    const char byte = text[token.position];
-    if (byte == '(') {
-      t = token.close + std::size_t{1};
-      continue;
+  if (semicolons) {
+    const Token* const tokens = walk.index.tokens.data();
+    for (std::size_t t = firstToken; t < endToken;) {
+      const Token token = tokens[t];
+      if (token.kind() == Token::Open) {
+        t = token.closeToken() + 1;
+        continue;
+      }
+      if (token.kind() == Token::Semicolon) {
+        push(pieceStart, token.position(), pieceToken, t);
+        pieceStart = token.position() + 1;
+        pieceToken = t + 1;
+      }
+      ++t;
     }
-    if (byte == ';') {
-      push(pieceStart, token.position, pieceToken, t);
-      pieceStart = token.position + std::size_t{1};
-      pieceToken = t + 1;
-    }
-    ++t;
   }
   push(pieceStart, end, pieceToken, endToken);
   if (kept == 1) {

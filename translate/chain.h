@@ -32,13 +32,23 @@ class ChainWriter {
 
   // The exec3( and exec2( calls that open in front of the element.
   void begin(std::size_t index, detail::Output& out) const {
-    // One element stands alone.
-    if (count_ > 1) writeBegin(index, out);
+    // One element stands alone; two or three make one call.
+    if (count_ <= 1) return;
+    if (count_ <= 3) {
+      if (index == 0) out.append(count_ == 2 ? "exec2(" : "exec3(");
+      return;
+    }
+    writeBegin(index, out);
   }
   // The ")" of every call that the element closes, then the "," that follows
   // it, if any.
   void end(std::size_t index, detail::Output& out) const {
-    if (count_ > 1) writeEnd(index, out);
+    if (count_ <= 1) return;
+    if (count_ <= 3) {
+      out.append(index + 1 < count_ ? ',' : ')');
+      return;
+    }
+    writeEnd(index, out);
   }
 
  private:

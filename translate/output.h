@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -39,12 +38,12 @@ class Output {
     std::memset(ensure(count), byte, count);
     size_ += count;
   }
-  // Inserts `piece` at `at`, at most size().
+  // Inserts `piece`, which lies elsewhere, at `at`, at most size().
   void insert(std::size_t at, std::string_view piece) {
     ensure(piece.size());
     char* const data = room_.data();
-    std::memmove(data + at + piece.size(), data + at, size_ - at);
-    std::memcpy(data + at, piece.data(), piece.size());
+    move(data + at + piece.size(), data + at, size_ - at);
+    copy(data + at, piece.data(), piece.size());
     size_ += piece.size();
   }
   // Drops every byte from `size` on; `size` is at most size().
@@ -68,32 +67,38 @@ class Output {
     room_.resize(size_ + count > doubled ? size_ + count : doubled);
   }
 
-  // Copies short pieces, the most common, without a call.
-  static void copy(char* to, const char* from, std::size_t count) {
-    if (count <= 16) {
-      if (count >= 8) {
-        std::uint64_t head;
-        std::uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + count - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + count - 8, &tail, 8);
-      } else if (count >= 4) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + count - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + count - 4, &tail, 4);
-      } else if (count > 0) {
-        to[0] = from[0];
-        to[count / 2] = from[count / 2];
-        to[count - 1] = from[count - 1];
-      }
-      return;
-    }
-    std::memcpy(to, from, count);
+  // Copies or moves short pieces, the most common, without a call: every
+  // byte is loaded before any is stored, so the two may overlap.
+  template <std::size_t width>
+  static void moveWide(char* to, const char* from, std::size_t count) {
+    char head[width];
+    char tail[width];
+    std::memcpy(head, from, width);
+    std::memcpy(tail, from + count - width, width);
+    std::memcpy(to, head, width);
+    std::memcpy(to + count - width, tail, width);
   }
+  static void move(char* to, const char* from, std::size_t count) {
+    if (count >= 16) {
+      if (count <= 32) {
+        moveWide<16>(to, from, count);
+      } else {
+        std::memmove(to, from, count);
+      }
+    } else if (count >= 8) {
+      moveWide<8>(to, from, count);
+    } else if (count >= 4) {
+      moveWide<4>(to, from, count);
+    } else if (count > 0) {
+      const char first = from[0];
+      const char middle = from[count / 2];
+      const char last = from[count - 1];
+      to[0] = first;
+      to[count / 2] = middle;
+      to[count - 1] = last;
+    }
+  }
+  static void copy(char* to, const char* from, std::size_t count) { move(to, from, count); }
 
   // Its size is the room; the bytes from size_ on are not part of the text.
   std::string room_;
