@@ -245,6 +245,23 @@ TEST(BlockTranslationDifferential, LongBlocks) {
   }
 }
 
+// A block whose index would need more memory than the bounds allow (a
+// mebibyte here) goes the way of the text, wholly or a run of statements at
+// a time.
+TEST(BlockTranslationDifferential, IndexBeyondTheBounds) {
+  std::string dense;
+  while (dense.size() < 400000) dense += "f(a,b=(c),d);";
+  for (const std::string& code : {dense, "g(" + dense + ")", dense + "g(" + dense + ")"}) {
+    for (TranslationMode mode : {TranslationMode::Exec, TranslationMode::Assign}) {
+      Setting setting;
+      setting.mode = mode;
+      setting.bounds.textSize = std::size_t{3} << 19;
+      expectSame(code, setting);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 // Bounds that end the translation part way, or that leave no room for the
 // index: both must end, or both go through, alike.
 TEST(BlockTranslationDifferential, TightBounds) {
@@ -264,6 +281,66 @@ TEST(BlockTranslationDifferential, TightBounds) {
     setting.skipIdleTranslations = generate.pick(0, 3) != 0;
     expectSame(code, setting);
     if (HasFatalFailure()) return;
+  }
+}
+
+// The smallest bound at which the reference completes, by bisection: a
+// larger bound never ends a translation that a smaller one completes.
+template <class SetBound>
+std::size_t smallestCompletingBound(std::string_view code, Setting setting, SetBound&& setBound) {
+  std::size_t failing = 0;
+  std::size_t completing = std::size_t{1} << 24;
+  setBound(setting, failing);
+  if (!reference(code, setting).passedABound) return 0;
+  while (completing - failing > 1) {
+    const std::size_t middle = failing + (completing - failing) / 2;
+    setBound(setting, middle);
+    (reference(code, setting).passedABound ? failing : completing) = middle;
+  }
+  return completing;
+}
+
+// Each bound exactly where the reference starts to complete, and one below:
+// the output's growth, the statements in view and the bytes read are
+// checked at the same points.
+TEST(BlockTranslationDifferential, BoundsAtTheEdge) {
+  CodeGenerator generate(13);
+  const auto setTextSize = [](Setting& setting, std::size_t bound) {
+    setting.bounds.textSize = bound;
+  };
+  const auto setScanBytes = [](Setting& setting, std::size_t bound) {
+    setting.bounds.scanBytes = bound;
+  };
+  // Shapes whose binding check lies inside a nested assignment: a later
+  // group, translated in the Exec form, whose frame asks for the most room,
+  // inside a statement whose own frame asks for little.
+  const std::vector<std::string> shapes = {
+      "g(a = f(x)(b))",       "g(a = f(x)(b;c))",
+      "g(a = f(x)(b = c))",   "g(a = f(x)(b),c)",
+      "g(f(x)(a = f(x)(b)))", "g(a = f(x)(b)(c = d(e)))",
+      "megabuf(i) = f(x)(b)", "g(a = b = f(x)(c))",
+      "g(a = (b) = f(x)(c))", "g(a = f(x)(b)) ; h(c = d(e)(f))"};
+  for (int round = 0; round < 700 + 10 * static_cast<int>(shapes.size()); ++round) {
+    const bool shaped = round >= 700;
+    const std::string code = shaped           ? shapes[static_cast<std::size_t>(round - 700) / 10]
+                             : round % 4 == 0 ? generate.anyBytes(generate.pick(0, 40))
+                                              : generate.block(3);
+    Setting setting;
+    setting.mode = modes[static_cast<std::size_t>(shaped ? round % 5 : generate.pick(0, 4))];
+    setting.nested = generate.pick(0, 1) == 1;
+    setting.depth = generate.pick(0, 2);
+    setting.bounds.nesting = nestingBounds[static_cast<std::size_t>(generate.pick(0, 3))];
+    setting.skipIdleTranslations = generate.pick(0, 3) != 0;
+    for (bool text : {true, false}) {
+      Setting edge = setting;
+      const std::size_t bound = text ? smallestCompletingBound(code, edge, setTextSize)
+                                     : smallestCompletingBound(code, edge, setScanBytes);
+      for (std::size_t at : {bound, bound > 0 ? bound - 1 : bound}) {
+        (text ? setTextSize : setScanBytes)(edge, at);
+        expectSame(code, edge);
+        if (HasFatalFailure()) return;
+      }
+    }
   }
 }
 

@@ -23,9 +23,19 @@ std::string joinWith(const std::vector<std::string>& list, std::string_view sepa
 
 namespace {
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != notFound; }
-
 bool isBlank(char byte) { return byte == ' ' || byte == '\r' || byte == '\n'; }
+
+// Whether `target` holds "megabuf[" or "megabuf(".
+bool namesMegabuf(std::string_view target) {
+  constexpr std::string_view name = "megabuf";
+  for (std::size_t i = 0; i + name.size() < target.size(); ++i) {
+    if (target[i] == 'm' && target.substr(i, name.size()) == name) {
+      const char next = target[i + name.size()];
+      if (next == '[' || next == '(') return true;
+    }
+  }
+  return false;
+}
 
 // ---- Chained assignments ----
 //
@@ -195,7 +205,7 @@ void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t sta
   const std::string value(out.view().substr(valueStart));
   out.truncate(valueStart);
   out[links.front()] = ',';
-  walk.budget.checkGrowth(out.size(), 7);
+  walk.checkGrowth(out, 7);
   out.insert(start, "assign(");
 
   std::size_t nextSpan = 0;
@@ -248,8 +258,7 @@ void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t sta
                                              int level) {
   bool rewrite = equals != notFound && (chained || nested);
   if (equals != notFound && !rewrite) {
-    const std::string_view target = out.view().substr(start, equals - start);
-    rewrite = contains(target, "megabuf[") || contains(target, "megabuf(");
+    rewrite = namesMegabuf(out.view().substr(start, equals - start));
   }
   if (!rewrite) {
     walk.groups.resize(groupsBase);
@@ -270,7 +279,7 @@ void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t sta
     out.truncate(equals + 1);
   }
   out[equals] = ',';
-  walk.budget.checkGrowth(out.size(), 7);
+  walk.checkGrowth(out, 7);
   out.insert(start, "assign(");
   if (chained) detail::translateBlockInto(out, walk, value, depth, mode, true, level + 1);
   walk.append(out, ')');
@@ -298,9 +307,8 @@ void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t sta
 [[gnu::noinline]] void appendNestingMarker(detail::Output& out, const detail::Walk& walk,
                                            std::string_view code) {
   const std::string bound = std::to_string(walk.nestingBound);
-  walk.budget.checkGrowth(out.size(), markers::nestingOpen.size() + bound.size() +
-                                          markers::countClose.size() + markers::maskedSize(code) +
-                                          markers::nestingClose.size());
+  walk.checkGrowth(out, markers::nestingOpen.size() + bound.size() + markers::countClose.size() +
+                            markers::maskedSize(code) + markers::nestingClose.size());
   std::string masked;
   markers::appendMasked(masked, code);
   out.append(markers::nestingOpen);
@@ -408,8 +416,9 @@ void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::
                                std::size_t end, bool semicolons, int depth, TranslationMode mode,
                                bool nested, int level);
 
-// Whether the statement holds two "=" outside its parentheses.
-bool hasTwoEqualsAtItsLevel(const detail::BlockIndex& index, const detail::Piece& piece) {
+// How many "=" the statement holds outside its parentheses: 0, 1, or 2 for
+// two or more.
+int countEqualsAtItsLevel(const detail::BlockIndex& index, const detail::Piece& piece) {
   int equals = 0;
   for (std::size_t t = piece.firstToken; t < piece.endToken;) {
     const Token token = index.tokens[t];
@@ -417,10 +426,10 @@ bool hasTwoEqualsAtItsLevel(const detail::BlockIndex& index, const detail::Piece
       t = token.closeToken() + 1;
       continue;
     }
-    if (token.kind() == Token::Equals && ++equals == 2) return true;
+    if (token.kind() == Token::Equals && ++equals == 2) return 2;
     ++t;
   }
-  return false;
+  return equals;
 }
 
 // translateBlockInto for an argument, text[begin, end), that holds no token:
@@ -441,14 +450,14 @@ bool hasTwoEqualsAtItsLevel(const detail::BlockIndex& index, const detail::Piece
   if (begin == end) return;
   const StatementFrame frame(mode, true, depth, 1);
   const std::string_view statement = text.substr(begin, end - begin);
-  walk.budget.checkGrowth(out.size(), frame.mostBytes());
+  walk.checkGrowth(out, frame.mostBytes());
   frame.before(0, out);
   // What mayChain, translateGroupsInto and the searches for "=" read.
   const bool translated = mode != TranslationMode::Linear;
   if (translated && walk.skipIdleTranslations) walk.budget.chargeScan(statement.size());
   walk.append(out, statement);
   if (translated) walk.budget.chargeScan(statement.size());
-  walk.budget.checkGrowth(out.size(), frame.mostBytes());
+  walk.checkGrowth(out, frame.mostBytes());
   frame.after(0, out);
 }
 
@@ -459,17 +468,27 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
   const std::string_view text = block.text;
   const std::size_t start = out.size();
   const std::size_t groupsBase = walk.groups.size();
-  // What mayChain reads and finds.
+  // The "=" anywhere in the statement, and what mayChain reads and finds.
+  const std::size_t first = block.firstEqualsFrom(walk.index, piece.begin);
+  const bool anyEquals = first < block.equalsEnd && walk.index.equals[first] < piece.end;
+  const bool twoEquals =
+      anyEquals && first + 1 < block.equalsEnd && walk.index.equals[first + 1] < piece.end;
+  const int equalsAtItsLevel = anyEquals ? countEqualsAtItsLevel(walk.index, piece) : 0;
   bool recorded = false;
   if (walk.skipIdleTranslations) {
     const std::size_t size = piece.end - piece.begin;
-    const std::size_t first = block.firstEqualsFrom(walk.index, piece.begin);
-    const bool twoEquals = first + 1 < block.equalsEnd && walk.index.equals[first + 1] < piece.end;
     walk.budget.chargeScan(twoEquals ? walk.index.equals[first + 1] - piece.begin : size);
     if (twoEquals) {
       walk.budget.chargeScan(size);
-      recorded = hasTwoEqualsAtItsLevel(walk.index, piece);
+      recorded = equalsAtItsLevel == 2;
     }
+  }
+  // A nested assignment that is not chained becomes "assign(" + target +
+  // "," + value + ")": its "assign(" is written ahead.
+  const bool assignsAhead = nested && equalsAtItsLevel == 1;
+  if (assignsAhead) {
+    out.append("assign(");
+    walk.ahead += 7;
   }
   // The groups, as translateGroupsInto writes them. A translated group holds
   // no "=", so the "=" of the output are those at the statement's level.
@@ -537,7 +556,15 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
   }
   walk.append(out, text.substr(copied, piece.end - copied));
   // What the searches for "=" read.
-  walk.budget.chargeScan(out.size() - start);
+  walk.budget.chargeScan(out.size() - start - (assignsAhead ? 7 : 0));
+  if (assignsAhead) {
+    // As rewriteAssignmentInto rewrites it.
+    out[equals] = ',';
+    walk.checkGrowth(out, 7);
+    walk.ahead -= 7;
+    walk.append(out, ')');
+    return;
+  }
   // Without "=" no group was recorded, and nothing is rewritten.
   if (equals == notFound) return;
   rewriteAssignmentInto(out, walk, start, groupsBase, equals, chained, recorded, depth, mode,
@@ -549,7 +576,7 @@ inline void translatePieceInto(detail::Output& out, detail::Walk& walk, detail::
                                const detail::Piece& piece, const StatementFrame& frame,
                                std::size_t i, int depth, TranslationMode mode, bool nested,
                                int level) {
-  walk.budget.checkGrowth(out.size(), frame.mostBytes());
+  walk.checkGrowth(out, frame.mostBytes());
   frame.before(i, out);
   if (mode == TranslationMode::Linear) {
     // The statements as written: nothing below them needs translating.
@@ -560,7 +587,7 @@ inline void translatePieceInto(detail::Output& out, detail::Walk& walk, detail::
   } else {
     translateIndexedStatementInto(out, walk, block, piece, depth, mode, nested, level);
   }
-  walk.budget.checkGrowth(out.size(), frame.mostBytes());
+  walk.checkGrowth(out, frame.mostBytes());
   frame.after(i, out);
 }
 
@@ -666,7 +693,7 @@ void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::
     // Read afresh each time: the statements of deeper blocks are pushed
     // above this block's, and the list may move as it grows.
     const std::string_view statement = walk.stack[base + i];
-    walk.budget.checkGrowth(out.size(), frame.mostBytes());
+    walk.checkGrowth(out, frame.mostBytes());
     frame.before(i, out);
     if (mode == TranslationMode::Linear) {
       // The statements as written: nothing below them needs translating.
@@ -674,7 +701,7 @@ void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::
     } else {
       translateStatementInto(out, walk, statement, depth, mode, nested, level);
     }
-    walk.budget.checkGrowth(out.size(), frame.mostBytes());
+    walk.checkGrowth(out, frame.mostBytes());
     frame.after(i, out);
   }
   walk.stack.resize(base);
@@ -692,8 +719,9 @@ void translateBlockInto(Output& out, Walk& walk, std::string_view code, int dept
     return;
   }
   const std::size_t held = walk.statementsInView();
-  // The index may take up as much memory as the largest text.
-  const std::size_t indexLimit = walk.budget.bounds().textSize;
+  // The index may take up as much memory as the largest text, or a
+  // mebibyte under small bounds.
+  const std::size_t indexLimit = std::max(walk.budget.bounds().textSize, std::size_t{1} << 20);
   IndexedBlock block;
   if (!splitBlock(code, walk.index, indexLimit, block)) {
     translateUnindexedBlockInto(out, walk, code, depth, mode, nested, level);

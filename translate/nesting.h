@@ -58,13 +58,24 @@ struct Walk {
   // compare with the translation done step by step.
   bool skipIdleTranslations = true;
 
+  // Bytes of the output written ahead of their turn: an "assign(" written
+  // before the statement it opens, where translating the statement first
+  // and inserting it after would move the statement's text. The budget sees
+  // the output without them until their turn comes, as if they were not yet
+  // written.
+  std::size_t ahead = 0;
+
+  // Before the output grows by `extra` bytes.
+  void checkGrowth(const Output& out, std::size_t extra) const {
+    budget.checkGrowth(out.size() - ahead, extra);
+  }
   // Appends once the budget allows the output to grow by it.
   void append(Output& out, std::string_view piece) const {
-    budget.checkGrowth(out.size(), piece.size());
+    checkGrowth(out, piece.size());
     out.append(piece);
   }
   void append(Output& out, char byte) const {
-    budget.checkGrowth(out.size(), 1);
+    checkGrowth(out, 1);
     out.append(byte);
   }
 

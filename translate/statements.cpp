@@ -115,9 +115,8 @@ void translateGroupsInto(Output& out, Walk& walk, std::string_view statement, in
     }
     const GroupShape shape = shapeOfGroup(rest, open, walk.budget);
     if (shape.close == notFound) {
-      walk.budget.checkGrowth(out.size(), markers::unclosedGroupOpen.size() +
-                                              markers::maskedSize(rest) +
-                                              markers::bracketsClose.size());
+      walk.checkGrowth(out, markers::unclosedGroupOpen.size() + markers::maskedSize(rest) +
+                                markers::bracketsClose.size());
       std::string masked;
       markers::appendMasked(masked, rest);
       out.append(markers::unclosedGroupOpen);
