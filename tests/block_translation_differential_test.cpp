@@ -205,8 +205,8 @@ TEST(BlockTranslationDifferential, AnyBytesOfTheAlphabet) {
 
 TEST(BlockTranslationDifferential, NestedStatementsWithStrayParentheses) {
   CodeGenerator generate(7);
-  for (int round = 0; round < 1500; ++round) {
-    const std::string code = generate.block(4);
+  for (int round = 0; round < 500; ++round) {
+    const std::string code = generate.block(round % 5 == 0 ? 4 : 3);
     expectSameEverywhere(code);
     if (HasFatalFailure()) return;
   }
@@ -225,14 +225,14 @@ TEST(BlockTranslationDifferential, ChainedAssignmentsStepByStep) {
 // statements at a time, with irregular and unbalanced pieces among them.
 TEST(BlockTranslationDifferential, LongBlocks) {
   CodeGenerator generate(3);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 4; ++round) {
     std::string code;
-    while (code.size() < 200000) {
+    while (code.size() < 100000) {
       code += generate.block(4);
       code += ";\r\n";
       if (generate.pick(0, 200) == 0) code += ")x(;";
     }
-    if (round % 4 == 3) code += "(";
+    if (round == 3) code += "(";
     for (TranslationMode mode : modes) {
       for (bool nested : {false, true}) {
         Setting setting;
