@@ -473,7 +473,10 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
   const bool anyEquals = first < block.equalsEnd && walk.index.equals[first] < piece.end;
   const bool twoEquals =
       anyEquals && first + 1 < block.equalsEnd && walk.index.equals[first + 1] < piece.end;
-  const int equalsAtItsLevel = anyEquals ? countEqualsAtItsLevel(walk.index, piece) : 0;
+  // Needed for an "assign(" written ahead, or for a chain.
+  const int equalsAtItsLevel = anyEquals && (nested || (twoEquals && walk.skipIdleTranslations))
+                                   ? countEqualsAtItsLevel(walk.index, piece)
+                                   : 0;
   bool recorded = false;
   if (walk.skipIdleTranslations) {
     const std::size_t size = piece.end - piece.begin;
