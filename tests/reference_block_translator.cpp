@@ -2,9 +2,9 @@
 // block_translator.cpp, statements.cpp, chain.cpp and nesting.h of that
 // time), copied verbatim apart from its namespace, the names of its entry
 // points and the formatting. It serves only as the reference of the
-// randomized differential test (block_structure_test.cpp), which checks that
-// the product gives the same text and reads the same budget; it is not part
-// of the product.
+// randomized differential test (block_translation_differential_test.cpp),
+// which checks that the product gives the same text and reads the same
+// budget; it is not part of the product.
 #include "reference_block_translator.h"
 
 #include <algorithm>
