@@ -22,9 +22,9 @@ std::string translatedWith(std::string_view code, TranslationMode mode, bool nes
   WorkBudget budget(bounds);
   detail::Walk walk(budget, bound);
   walk.skipIdleTranslations = direct;
-  std::string out;
+  detail::Output out;
   detail::translateBlockInto(out, walk, code, 0, mode, nested, 0);
-  return out;
+  return std::move(out).take();
 }
 
 // Random statements rich in "=", groups, blanks and statement ends, nested

@@ -38,13 +38,13 @@ void chainPass(std::vector<std::string>& list) {
 
 std::string chainToOne(std::vector<std::string> list) {
   const ChainWriter writer(list.size());
-  std::string out;
+  detail::Output out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     writer.begin(i, out);
     out.append(list[i]);
     writer.end(i, out);
   }
-  return out;
+  return std::move(out).take();
 }
 
 // Pass k of chainPass turns a list of `size` elements into one of
@@ -66,7 +66,7 @@ GroupPlace placeOf(std::size_t index, std::size_t size) {
 
 }  // namespace
 
-void ChainWriter::begin(std::size_t index, std::string& out) const {
+void ChainWriter::writeBegin(std::size_t index, detail::Output& out) const {
   // The calls that open here, innermost first: bit k set for an exec3(.
   std::uint64_t threes = 0;
   int opened = 0;
@@ -81,15 +81,15 @@ void ChainWriter::begin(std::size_t index, std::string& out) const {
   for (int k = opened - 1; k >= 0; --k) out.append(((threes >> k) & 1) != 0 ? "exec3(" : "exec2(");
 }
 
-void ChainWriter::end(std::size_t index, std::string& out) const {
+void ChainWriter::writeEnd(std::size_t index, detail::Output& out) const {
   for (std::size_t size = count_; size > 1; size = (size + 2) / 3, index /= 3) {
     const GroupPlace place = placeOf(index, size);
     if (place.members == 1) continue;
     if (place.position + 1 < place.members) {
-      out.push_back(',');
+      out.append(',');
       return;
     }
-    out.push_back(')');
+    out.append(')');
   }
 }
 

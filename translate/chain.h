@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "translate/output.h"
+
 namespace quorvane {
 
 // One grouping pass: groups of three from the front become exec3(...), a
@@ -29,12 +31,30 @@ class ChainWriter {
   static constexpr std::size_t mostBytes = 6 * 41 + 2;
 
   // The exec3( and exec2( calls that open in front of the element.
-  void begin(std::size_t index, std::string& out) const;
+  void begin(std::size_t index, detail::Output& out) const {
+    // One element stands alone; two or three make one call.
+    if (count_ <= 1) return;
+    if (count_ <= 3) {
+      if (index == 0) out.append(count_ == 2 ? "exec2(" : "exec3(");
+      return;
+    }
+    writeBegin(index, out);
+  }
   // The ")" of every call that the element closes, then the "," that follows
   // it, if any.
-  void end(std::size_t index, std::string& out) const;
+  void end(std::size_t index, detail::Output& out) const {
+    if (count_ <= 1) return;
+    if (count_ <= 3) {
+      out.append(index + 1 < count_ ? ',' : ')');
+      return;
+    }
+    writeEnd(index, out);
+  }
 
  private:
+  void writeBegin(std::size_t index, detail::Output& out) const;
+  void writeEnd(std::size_t index, detail::Output& out) const;
+
   std::size_t count_;
 };
 

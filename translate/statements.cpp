@@ -24,14 +24,14 @@ constexpr auto isStructural = [] {
 namespace detail {
 
 void pushStatements(std::string_view block, StatementStack& stack, std::string& marker,
-                    WorkBudget& budget) {
+                    WorkBudget& budget, std::size_t heldElsewhere) {
   const std::size_t base = stack.size();
   // The statements kept in view count against the text size by their size
   // in memory: a block of a few million ";" would otherwise cost far more
   // memory as views than as text.
   const auto push = [&](std::string_view statement) {
     budget.chargeItem();
-    budget.checkTextSize((stack.size() + 1) * sizeof(std::string_view));
+    budget.checkTextSize((heldElsewhere + stack.size() + 1) * sizeof(std::string_view));
     stack.push_back(statement);
   };
   long depth = 0;
@@ -101,7 +101,7 @@ GroupShape shapeOfGroup(std::string_view rest, std::size_t open, WorkBudget& bud
 
 }  // namespace
 
-void translateGroupsInto(std::string& out, Walk& walk, std::string_view statement, int depth,
+void translateGroupsInto(Output& out, Walk& walk, std::string_view statement, int depth,
                          TranslationMode mode, int level, bool recordGroups) {
   // Loops over the groups of the statement; each group's arguments recurse
   // one level deeper, the rest of the statement does not.
@@ -115,11 +115,12 @@ void translateGroupsInto(std::string& out, Walk& walk, std::string_view statemen
     }
     const GroupShape shape = shapeOfGroup(rest, open, walk.budget);
     if (shape.close == notFound) {
-      walk.budget.checkGrowth(out.size(), markers::unclosedGroupOpen.size() +
-                                              markers::maskedSize(rest) +
-                                              markers::bracketsClose.size());
+      walk.checkGrowth(out, markers::unclosedGroupOpen.size() + markers::maskedSize(rest) +
+                                markers::bracketsClose.size());
+      std::string masked;
+      markers::appendMasked(masked, rest);
       out.append(markers::unclosedGroupOpen);
-      markers::appendMasked(out, rest);
+      out.append(masked);
       out.append(markers::bracketsClose);
       return;
     }
@@ -160,13 +161,13 @@ std::vector<std::string> splitStatements(std::string_view code) {
 
 std::string translateGroups(std::string_view statement, int depth, TranslationMode mode,
                             int nestingBound) {
-  std::string out;
+  detail::Output out;
   TranslationBounds bounds;
   bounds.nesting = nestingBound;
   WorkBudget budget(bounds);
   detail::Walk walk(budget, nestingBound);
   detail::translateGroupsInto(out, walk, statement, depth, mode, 0, false);
-  return out;
+  return std::move(out).take();
 }
 
 }  // namespace quorvane
