@@ -32,8 +32,24 @@ class RewriteHistory final : public PlaceLookup {
   // makes that output the text; dropRewrite forgets a rewrite that acted
   // on nothing.
   void beginRewrite();
-  void copied(std::size_t begin, std::size_t end);
-  void made(std::size_t length, std::size_t at);
+  // Rewrites call these once or twice per hit, so they are kept inline.
+  void copied(std::size_t begin, std::size_t end) {
+    if (end <= begin) return;
+    const std::size_t length = end - begin;
+    // A copy that goes on where the last one stopped extends it.
+    if (count_ > 0) {
+      const Stretch& last = building_[count_ - 1];
+      if (!isMade(last) && sourceOf(last) + (built_ - last.at) == begin) {
+        built_ += length;
+        return;
+      }
+    }
+    add(built_ + length, end, static_cast<std::uint32_t>(begin));
+  }
+  void made(std::size_t length, std::size_t at) {
+    if (length == 0) return;
+    add(built_ + length, at, static_cast<std::uint32_t>(at) | madeBit);
+  }
   void endRewrite();
   void dropRewrite();
 
@@ -55,15 +71,33 @@ class RewriteHistory final : public PlaceLookup {
   using Layer = std::vector<Stretch>;
   // The input position an output position of `layer` came from.
   static std::size_t through(const Layer& layer, std::size_t position);
-  // Whether a stretch ending at `end` of the output, from `from`, still fits.
-  bool fits(std::size_t end, std::size_t from);
+  // Adds the stretch that begins at built_, ends at `end` of the output and
+  // holds `from`, when a stretch ending there and coming from `origin` fits
+  // within the positions and the bound; forgets every place when it does not.
+  void add(std::size_t end, std::size_t origin, std::uint32_t from) {
+    if (count_ < limit_ && (end | origin) < madeBit) {
+      building_[count_++] = {static_cast<std::uint32_t>(built_), from};
+      built_ = end;
+      return;
+    }
+    addBeyondTheRoom(end, origin, from);
+  }
+  void addBeyondTheRoom(std::size_t end, std::size_t origin, std::uint32_t from);
+  // How many stretches the building layer may hold before the bound.
+  std::size_t roomBeforeTheBound() const {
+    return boundStretches_ > stretches_ ? boundStretches_ - stretches_ : 0;
+  }
   void forget();
 
   OriginMap base_;
   std::size_t boundStretches_;
   Place lost_;
   std::vector<Layer> layers_;
+  // The building layer: its first count_ stretches; its size is its room.
   Layer building_;
+  std::size_t count_ = 0;
+  // count_ may grow up to this without a check of the room or the bound.
+  std::size_t limit_ = 0;
   std::size_t built_ = 0;  // bytes of output the building layer describes
   std::size_t stretches_ = 0;
   bool forgotten_ = false;
