@@ -1,5 +1,6 @@
 #include "base/substring_search.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/text_utils.h"
@@ -103,20 +104,22 @@ bool verify(const Needle& needle, const char* at, Series& series) {
 }
 
 // Looks at the candidates in the chunk at series.position whose filter
-// bits are set (bit i for position + i, `width` positions): records the
-// first hit and moves past it, or moves past the chunk.
-template <bool folded, typename Bits>
-void takeChunk(const Needle& needle, const char* data, Bits bits, std::size_t width,
+// bits are set (bit i for position + i, `width` positions, at most 64), in
+// order, each at or after the end of the last hit: records the hits, until
+// the series is full, and moves past the chunk and the last hit.
+template <bool folded>
+void takeChunk(const Needle& needle, const char* data, std::uint64_t bits, std::size_t width,
                Series& series) {
+  const std::size_t start = series.position;
+  std::size_t next = start;  // where the next hit may begin
   for (; bits != 0; bits &= bits - 1) {
-    const std::size_t at = series.position + static_cast<std::size_t>(__builtin_ctzll(bits));
-    if (verify<folded>(needle, data + at, series)) {
-      series.hits[series.count++] = at;
-      series.position = at + needle.length;
-      return;
-    }
+    const std::size_t at = start + static_cast<std::size_t>(__builtin_ctzll(bits));
+    if (at < next || !verify<folded>(needle, data + at, series)) continue;
+    series.hits[series.count++] = at;
+    next = at + needle.length;
+    if (series.full()) break;
   }
-  series.position += width;
+  series.position = series.full() || next > start + width ? next : start + width;
 }
 
 #if QUORVANE_SEARCH_SSE2
@@ -144,26 +147,25 @@ struct Sse2Filter {
   std::size_t tailOffset;
 };
 
-// 16 candidates at a time, while all of them leave room for the needle,
-// until the series is full or too wasteful. Where no candidate passes, two
-// chunks are passed at once.
+// 32 candidates at a time (16 at the end), while all of them leave room for
+// the needle, until the series is full or too wasteful.
 template <bool folded>
 void filterSse2(const Needle& needle, const char* data, std::size_t lastStart, Series& series) {
   const Sse2Filter filter(needle);
   std::size_t position = series.position;
   while (position + 15 <= lastStart) {
-    if (position + 31 <= lastStart &&
-        (filter.bits(data + position) | filter.bits(data + position + 16)) == 0) {
-      position += 32;
-      continue;
+    std::uint64_t bits = filter.bits(data + position);
+    std::size_t width = 16;
+    if (position + 31 <= lastStart) {
+      bits |= std::uint64_t{filter.bits(data + position + 16)} << 16;
+      width = 32;
     }
-    const unsigned bits = filter.bits(data + position);
     if (bits == 0) {
-      position += 16;
+      position += width;
       continue;
     }
     series.position = position;
-    takeChunk<folded>(needle, data, bits, 16, series);
+    takeChunk<folded>(needle, data, bits, width, series);
     if (series.full() || series.tooWasteful()) return;
     position = series.position;
   }
@@ -172,7 +174,7 @@ void filterSse2(const Needle& needle, const char* data, std::size_t lastStart, S
 #endif
 
 #if QUORVANE_SEARCH_AVX2
-// The same, 32 candidates at a time.
+// The same, 64 candidates at a time (32 at the end).
 struct Avx2Filter {
   __attribute__((target("avx2"))) explicit Avx2Filter(const Needle& needle)
       : firstBytes(_mm256_set1_epi8(static_cast<char>(needle.first))),
@@ -202,18 +204,18 @@ __attribute__((target("avx2"))) void filterAvx2(const Needle& needle, const char
   const Avx2Filter filter(needle);
   std::size_t position = series.position;
   while (position + 31 <= lastStart) {
-    if (position + 63 <= lastStart &&
-        (filter.bits(data + position) | filter.bits(data + position + 32)) == 0) {
-      position += 64;
-      continue;
+    std::uint64_t bits = filter.bits(data + position);
+    std::size_t width = 32;
+    if (position + 63 <= lastStart) {
+      bits |= std::uint64_t{filter.bits(data + position + 32)} << 32;
+      width = 64;
     }
-    const unsigned bits = filter.bits(data + position);
     if (bits == 0) {
-      position += 32;
+      position += width;
       continue;
     }
     series.position = position;
-    takeChunk<folded>(needle, data, bits, 32, series);
+    takeChunk<folded>(needle, data, bits, width, series);
     if (series.full() || series.tooWasteful()) return;
     position = series.position;
   }

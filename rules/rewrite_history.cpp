@@ -7,7 +7,7 @@ namespace quorvane {
 void RewriteHistory::beginRewrite() {
   count_ = 0;
   built_ = 0;
-  limit_ = forgotten_ ? 0 : std::min(building_.size(), roomBeforeTheBound());
+  limit_ = forgotten_ ? 0 : std::min(room_, roomBeforeTheBound());
 }
 
 void RewriteHistory::addBeyondTheRoom(std::size_t end, std::size_t origin, std::uint32_t from) {
@@ -18,18 +18,21 @@ void RewriteHistory::addBeyondTheRoom(std::size_t end, std::size_t origin, std::
   }
   // Out of room, not at the bound: twice the room.
   constexpr std::size_t firstRoom = 256;
-  building_.resize(std::max(firstRoom, 2 * building_.size()));
-  limit_ = std::min(building_.size(), roomBeforeTheBound());
+  const std::size_t room = std::max(firstRoom, 2 * room_);
+  auto larger = std::make_unique_for_overwrite<Stretch[]>(room);
+  std::copy(building_.get(), building_.get() + count_, larger.get());
+  building_ = std::move(larger);
+  room_ = room;
+  limit_ = std::min(room_, roomBeforeTheBound());
   building_[count_++] = {static_cast<std::uint32_t>(built_), from};
   built_ = end;
 }
 
 void RewriteHistory::endRewrite() {
   if (forgotten_) return;
-  building_.resize(count_);
   stretches_ += count_;
-  layers_.push_back(std::move(building_));
-  building_ = Layer();
+  layers_.push_back(Layer{std::move(building_), count_});
+  room_ = 0;
   count_ = 0;
   limit_ = 0;
 }
@@ -37,10 +40,11 @@ void RewriteHistory::endRewrite() {
 void RewriteHistory::dropRewrite() { count_ = 0; }
 
 std::size_t RewriteHistory::through(const Layer& layer, std::size_t position) {
-  if (layer.empty()) return position;
-  auto after = std::upper_bound(layer.begin(), layer.end(), position,
-                                [](std::size_t p, const Stretch& s) { return p < s.at; });
-  if (after == layer.begin()) return position;
+  const Stretch* const begin = layer.stretches.get();
+  const Stretch* const end = begin + layer.size;
+  const Stretch* after = std::upper_bound(begin, end, position,
+                                          [](std::size_t p, const Stretch& s) { return p < s.at; });
+  if (after == begin) return position;
   const Stretch& stretch = *(after - 1);
   return isMade(stretch) ? sourceOf(stretch) : sourceOf(stretch) + (position - stretch.at);
 }
@@ -58,7 +62,8 @@ void RewriteHistory::forget() {
   forgotten_ = true;
   layers_.clear();
   layers_.shrink_to_fit();
-  building_ = Layer();
+  building_.reset();
+  room_ = 0;
   count_ = 0;
   limit_ = 0;
   base_.clear();

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/origin_map.h"
@@ -50,6 +51,24 @@ class RewriteHistory final : public PlaceLookup {
     if (length == 0) return;
     add(built_ + length, at, static_cast<std::uint32_t>(at) | madeBit);
   }
+  // A replacement's hit: copied(from, hit), then made(length, hit). When
+  // the copy cannot extend the last stretch (it was made) and both fit,
+  // they are added at once.
+  void replaced(std::size_t from, std::size_t hit, std::size_t length) {
+    const std::size_t copyEnd = built_ + (hit - from);
+    const std::size_t end = copyEnd + length;
+    if (hit > from && length > 0 && count_ + 2 <= limit_ && (end | hit) < madeBit &&
+        (count_ == 0 || isMade(building_[count_ - 1]))) {
+      building_[count_] = {static_cast<std::uint32_t>(built_), static_cast<std::uint32_t>(from)};
+      building_[count_ + 1] = {static_cast<std::uint32_t>(copyEnd),
+                               static_cast<std::uint32_t>(hit) | madeBit};
+      count_ += 2;
+      built_ = end;
+      return;
+    }
+    copied(from, hit);
+    made(length, hit);
+  }
   void endRewrite();
   void dropRewrite();
 
@@ -68,7 +87,12 @@ class RewriteHistory final : public PlaceLookup {
   static constexpr std::uint32_t madeBit = std::uint32_t{1} << 31;
   static bool isMade(const Stretch& stretch) { return (stretch.from & madeBit) != 0; }
   static std::size_t sourceOf(const Stretch& stretch) { return stretch.from & ~madeBit; }
-  using Layer = std::vector<Stretch>;
+  // Stretches in blocks made without zeroing them: a layer can hold
+  // millions, each written once.
+  struct Layer {
+    std::unique_ptr<Stretch[]> stretches;
+    std::size_t size = 0;  // the stretches held; the block may have room for more
+  };
   // The input position an output position of `layer` came from.
   static std::size_t through(const Layer& layer, std::size_t position);
   // Adds the stretch that begins at built_, ends at `end` of the output and
@@ -93,8 +117,9 @@ class RewriteHistory final : public PlaceLookup {
   std::size_t boundStretches_;
   Place lost_;
   std::vector<Layer> layers_;
-  // The building layer: its first count_ stretches; its size is its room.
-  Layer building_;
+  // The building layer: count_ stretches, room_ for them.
+  std::unique_ptr<Stretch[]> building_;
+  std::size_t room_ = 0;
   std::size_t count_ = 0;
   // count_ may grow up to this without a check of the room or the bound.
   std::size_t limit_ = 0;

@@ -17,8 +17,9 @@ RuleWatch::RuleWatch(std::string_view text, RewriteHistory& history, const Rewri
 void RuleWatch::replacedAt(std::size_t copiedFrom, const std::size_t* hits, std::size_t count,
                            std::size_t madeLength, std::size_t replaced) {
   for (std::size_t i = 0; i < count; ++i) {
-    copied(copiedFrom, hits[i]);
-    made(madeLength, hits[i], replaced);
+    // As copied() and made() for the hit, in one step.
+    history_.replaced(copiedFrom, hits[i], madeLength);
+    if (watchesHits_) lookAtHit(hits[i], replaced);
     copiedFrom = hits[i] + replaced;
   }
 }
