@@ -9,6 +9,15 @@
 #include "rules/macro_template.h"
 #include "rules/rule_watch.h"
 
+// As in base/substring_search.cpp: SSE2 where every machine of the build
+// has it, the byte-at-a-time loop elsewhere.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define QUORVANE_MACRO_SSE2 1
+#include <emmintrin.h>
+#else
+#define QUORVANE_MACRO_SSE2 0
+#endif
+
 namespace quorvane {
 
 namespace {
@@ -32,31 +41,66 @@ struct CallShape {
   std::size_t literalBytes = 0;  // the body text of an expansion, without its arguments
 };
 
+// The arguments of one call: views into the text, as many as a call that
+// fits the macro has, and the count of all of them.
+struct Arguments {
+  explicit Arguments(std::size_t wanted) : views(wanted) {}
+  void add(std::string_view argument) {
+    if (count < views.size()) views[count] = argument;
+    ++count;
+  }
+  std::vector<std::string_view> views;
+  std::size_t count = 0;
+};
+
 // Finds the end of the call whose arguments begin at `argumentsStart` of
 // `whole` exactly as findClosingParen on the text from the call's name on
 // does, and cuts its arguments at every "," outside inner parentheses (only
 // "(" and ")" count; the arguments keep their blanks), in one pass: the
-// position of the closing ")" with `arguments` filled with views into
-// `whole`, or notFound.
+// position of the closing ")" with `arguments` filled, or notFound.
 std::size_t closeCall(std::string_view whole, std::size_t argumentsStart, long argumentDepth,
-                      std::vector<std::string_view>& arguments) {
-  arguments.clear();
+                      Arguments& arguments) {
+  arguments.count = 0;
   long depth = argumentDepth;
   std::size_t start = argumentsStart;
   const char* const data = whole.data();
-  for (std::size_t i = argumentsStart; i < whole.size(); ++i) {
-    const char byte = data[i];
+  // Whether the byte at `at`, one of "(", ")" and ",", closes the call.
+  const auto closesAt = [&](std::size_t at) {
+    const char byte = data[at];
     if (byte == '(') {
       ++depth;
     } else if (byte == ')') {
       if (--depth == 0) {
-        arguments.push_back(whole.substr(start, i - start));
-        return i;
+        arguments.add(whole.substr(start, at - start));
+        return true;
       }
     } else if (byte == ',' && depth == argumentDepth) {
-      arguments.push_back(whole.substr(start, i - start));
-      start = i + 1;
+      arguments.add(whole.substr(start, at - start));
+      start = at + 1;
     }
+    return false;
+  };
+  std::size_t i = argumentsStart;
+#if QUORVANE_MACRO_SSE2
+  // 16 bytes at a time, looking only at the bytes that count.
+  const __m128i opening = _mm_set1_epi8('(');
+  const __m128i closing = _mm_set1_epi8(')');
+  const __m128i comma = _mm_set1_epi8(',');
+  for (; i + 16 <= whole.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i counted =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, opening), _mm_cmpeq_epi8(bytes, closing)),
+                     _mm_cmpeq_epi8(bytes, comma));
+    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(counted)); bits != 0;
+         bits &= bits - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (closesAt(at)) return at;
+    }
+  }
+#endif
+  for (; i < whole.size(); ++i) {
+    const char byte = data[i];
+    if ((byte == '(' || byte == ')' || byte == ',') && closesAt(i)) return i;
   }
   return notFound;
 }
@@ -162,8 +206,7 @@ bool expandCalls(std::string& text, const SubstringSearch& callStart, std::size_
   out.reserve(rewriteRoom(text.size(), true, budget));
   Expansion<Observer> expansion(whole, shape, budget, out, observer);
   bool expanded = false;
-  std::vector<std::string_view> arguments;
-  arguments.reserve(macro.parameters.size() + 1);
+  Arguments arguments(macro.parameters.size());
 
   // Invariant: everything before `rest` has been copied or expanded into
   // `out` and is never looked at again.
@@ -182,11 +225,11 @@ bool expandCalls(std::string& text, const SubstringSearch& callStart, std::size_
     budget.chargeItem();
     budget.chargeScan(closeAt - argumentsStart);
     const std::size_t callLength = closeAt + 1 - call;
-    if (arguments.size() == macro.parameters.size()) {
-      expansion.expand(arguments, call, callLength);
+    if (arguments.count == macro.parameters.size()) {
+      expansion.expand(arguments.views, call, callLength);
       expanded = true;
     } else {
-      expansion.leftAsItIs(call, callLength, arguments.size());
+      expansion.leftAsItIs(call, callLength, arguments.count);
     }
     rest = closeAt + 1;
     while (taken < found && starts[taken] < rest) ++taken;
