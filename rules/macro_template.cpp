@@ -9,11 +9,6 @@
 
 namespace quorvane {
 
-bool isIdentifierByte(char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= '0' && byte <= '9') || byte == '_' || byte == '.';
-}
-
 namespace {
 
 constexpr std::string_view pasteMark = "##";

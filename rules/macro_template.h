@@ -14,7 +14,10 @@ namespace quorvane {
 
 // The 64 bytes that make up identifiers in a macro body: ASCII letters,
 // digits, "_" and ".". Every other byte, 0x80 and up included, is none.
-bool isIdentifierByte(char byte);
+inline bool isIdentifierByte(char byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+         (byte >= '0' && byte <= '9') || byte == '_' || byte == '.';
+}
 
 struct MacroPiece {
   std::string literal;    // body text in front of the use

@@ -5,54 +5,46 @@
 namespace quorvane {
 
 void RewriteHistory::beginRewrite() {
-  building_.clear();
+  count_ = 0;
   built_ = 0;
+  limit_ = forgotten_ ? 0 : std::min(room_, roomBeforeTheBound());
 }
 
-bool RewriteHistory::fits(std::size_t end, std::size_t from) {
-  if (forgotten_) return false;
-  if (end < madeBit && from < madeBit && stretches_ + building_.size() < boundStretches_) {
-    return true;
-  }
-  forget();
-  return false;
-}
-
-void RewriteHistory::copied(std::size_t begin, std::size_t end) {
-  if (end <= begin) return;
-  const std::size_t length = end - begin;
-  // A copy that goes on where the last one stopped extends it.
-  if (!building_.empty() && !isMade(building_.back()) &&
-      sourceOf(building_.back()) + (built_ - building_.back().at) == begin) {
-    built_ += length;
+void RewriteHistory::addBeyondTheRoom(std::size_t end, std::size_t origin, std::uint32_t from) {
+  if (forgotten_) return;
+  if ((end | origin) >= madeBit || count_ >= roomBeforeTheBound()) {
+    forget();
     return;
   }
-  if (!fits(built_ + length, end)) return;
-  building_.push_back({static_cast<std::uint32_t>(built_), static_cast<std::uint32_t>(begin)});
-  built_ += length;
-}
-
-void RewriteHistory::made(std::size_t length, std::size_t at) {
-  if (length == 0 || !fits(built_ + length, at)) return;
-  building_.push_back(
-      {static_cast<std::uint32_t>(built_), static_cast<std::uint32_t>(at) | madeBit});
-  built_ += length;
+  // Out of room, not at the bound: twice the room.
+  constexpr std::size_t firstRoom = 256;
+  const std::size_t room = std::max(firstRoom, 2 * room_);
+  auto larger = std::make_unique_for_overwrite<Stretch[]>(room);
+  std::copy(building_.get(), building_.get() + count_, larger.get());
+  building_ = std::move(larger);
+  room_ = room;
+  limit_ = std::min(room_, roomBeforeTheBound());
+  building_[count_++] = {static_cast<std::uint32_t>(built_), from};
+  built_ = end;
 }
 
 void RewriteHistory::endRewrite() {
   if (forgotten_) return;
-  stretches_ += building_.size();
-  layers_.push_back(std::move(building_));
-  building_ = Layer();
+  stretches_ += count_;
+  layers_.push_back(Layer{std::move(building_), count_});
+  room_ = 0;
+  count_ = 0;
+  limit_ = 0;
 }
 
-void RewriteHistory::dropRewrite() { building_.clear(); }
+void RewriteHistory::dropRewrite() { count_ = 0; }
 
 std::size_t RewriteHistory::through(const Layer& layer, std::size_t position) {
-  if (layer.empty()) return position;
-  auto after = std::upper_bound(layer.begin(), layer.end(), position,
-                                [](std::size_t p, const Stretch& s) { return p < s.at; });
-  if (after == layer.begin()) return position;
+  const Stretch* const begin = layer.stretches.get();
+  const Stretch* const end = begin + layer.size;
+  const Stretch* after = std::upper_bound(begin, end, position,
+                                          [](std::size_t p, const Stretch& s) { return p < s.at; });
+  if (after == begin) return position;
   const Stretch& stretch = *(after - 1);
   return isMade(stretch) ? sourceOf(stretch) : sourceOf(stretch) + (position - stretch.at);
 }
@@ -70,7 +62,10 @@ void RewriteHistory::forget() {
   forgotten_ = true;
   layers_.clear();
   layers_.shrink_to_fit();
-  building_ = Layer();
+  building_.reset();
+  room_ = 0;
+  count_ = 0;
+  limit_ = 0;
   base_.clear();
 }
 

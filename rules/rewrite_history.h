@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/origin_map.h"
@@ -32,8 +33,42 @@ class RewriteHistory final : public PlaceLookup {
   // makes that output the text; dropRewrite forgets a rewrite that acted
   // on nothing.
   void beginRewrite();
-  void copied(std::size_t begin, std::size_t end);
-  void made(std::size_t length, std::size_t at);
+  // Rewrites call these once or twice per hit, so they are kept inline.
+  void copied(std::size_t begin, std::size_t end) {
+    if (end <= begin) return;
+    const std::size_t length = end - begin;
+    // A copy that goes on where the last one stopped extends it.
+    if (count_ > 0) {
+      const Stretch& last = building_[count_ - 1];
+      if (!isMade(last) && sourceOf(last) + (built_ - last.at) == begin) {
+        built_ += length;
+        return;
+      }
+    }
+    add(built_ + length, end, static_cast<std::uint32_t>(begin));
+  }
+  void made(std::size_t length, std::size_t at) {
+    if (length == 0) return;
+    add(built_ + length, at, static_cast<std::uint32_t>(at) | madeBit);
+  }
+  // A replacement's hit: copied(from, hit), then made(length, hit). When
+  // the copy cannot extend the last stretch (it was made) and both fit,
+  // they are added at once.
+  void replaced(std::size_t from, std::size_t hit, std::size_t length) {
+    const std::size_t copyEnd = built_ + (hit - from);
+    const std::size_t end = copyEnd + length;
+    if (hit > from && length > 0 && count_ + 2 <= limit_ && (end | hit) < madeBit &&
+        (count_ == 0 || isMade(building_[count_ - 1]))) {
+      building_[count_] = {static_cast<std::uint32_t>(built_), static_cast<std::uint32_t>(from)};
+      building_[count_ + 1] = {static_cast<std::uint32_t>(copyEnd),
+                               static_cast<std::uint32_t>(hit) | madeBit};
+      count_ += 2;
+      built_ = end;
+      return;
+    }
+    copied(from, hit);
+    made(length, hit);
+  }
   void endRewrite();
   void dropRewrite();
 
@@ -52,18 +87,42 @@ class RewriteHistory final : public PlaceLookup {
   static constexpr std::uint32_t madeBit = std::uint32_t{1} << 31;
   static bool isMade(const Stretch& stretch) { return (stretch.from & madeBit) != 0; }
   static std::size_t sourceOf(const Stretch& stretch) { return stretch.from & ~madeBit; }
-  using Layer = std::vector<Stretch>;
+  // Stretches in blocks made without zeroing them: a layer can hold
+  // millions, each written once.
+  struct Layer {
+    std::unique_ptr<Stretch[]> stretches;
+    std::size_t size = 0;  // the stretches held; the block may have room for more
+  };
   // The input position an output position of `layer` came from.
   static std::size_t through(const Layer& layer, std::size_t position);
-  // Whether a stretch ending at `end` of the output, from `from`, still fits.
-  bool fits(std::size_t end, std::size_t from);
+  // Adds the stretch that begins at built_, ends at `end` of the output and
+  // holds `from`, when a stretch ending there and coming from `origin` fits
+  // within the positions and the bound; forgets every place when it does not.
+  void add(std::size_t end, std::size_t origin, std::uint32_t from) {
+    if (count_ < limit_ && (end | origin) < madeBit) {
+      building_[count_++] = {static_cast<std::uint32_t>(built_), from};
+      built_ = end;
+      return;
+    }
+    addBeyondTheRoom(end, origin, from);
+  }
+  void addBeyondTheRoom(std::size_t end, std::size_t origin, std::uint32_t from);
+  // How many stretches the building layer may hold before the bound.
+  std::size_t roomBeforeTheBound() const {
+    return boundStretches_ > stretches_ ? boundStretches_ - stretches_ : 0;
+  }
   void forget();
 
   OriginMap base_;
   std::size_t boundStretches_;
   Place lost_;
   std::vector<Layer> layers_;
-  Layer building_;
+  // The building layer: count_ stretches, room_ for them.
+  std::unique_ptr<Stretch[]> building_;
+  std::size_t room_ = 0;
+  std::size_t count_ = 0;
+  // count_ may grow up to this without a check of the room or the bound.
+  std::size_t limit_ = 0;
   std::size_t built_ = 0;  // bytes of output the building layer describes
   std::size_t stretches_ = 0;
   bool forgotten_ = false;

@@ -6,21 +6,25 @@ namespace quorvane {
 
 RuleWatch::RuleWatch(std::string_view text, RewriteHistory& history, const RewriteRule& rule,
                      DiagnosticSink& sink)
-    : text_(text), history_(history), rule_(rule), sink_(sink) {
+    : text_(text),
+      history_(history),
+      rule_(rule),
+      sink_(sink),
+      watchesHits_(rule.fromDefine && rule.kind == RuleKind::IgnoreCase) {
   history_.beginRewrite();
 }
 
-void RuleWatch::copied(std::size_t begin, std::size_t end) { history_.copied(begin, end); }
+void RuleWatch::replacedAt(std::size_t copiedFrom, const std::size_t* hits, std::size_t count,
+                           std::size_t madeLength, std::size_t replaced) {
+  for (std::size_t i = 0; i < count; ++i) {
+    // As copied() and made() for the hit, in one step.
+    history_.replaced(copiedFrom, hits[i], madeLength);
+    if (watchesHits_) lookAtHit(hits[i], replaced);
+    copiedFrom = hits[i] + replaced;
+  }
+}
 
-void RuleWatch::made(std::size_t length, std::size_t at, std::size_t replaced) {
-  history_.made(length, at);
-  // A #define is meant for its name as written; a replacement comment code
-  // is meant to act inside words.
-  if (!rule_.fromDefine || rule_.kind != RuleKind::IgnoreCase) return;
-  const bool insideWord = (at > 0 && isIdentifierByte(text_[at - 1])) ||
-                          (at + replaced < text_.size() && isIdentifierByte(text_[at + replaced]));
-  const bool otherCase = text_.substr(at, replaced) != rule_.source;
-  if (!insideWord && !otherCase) return;
+void RuleWatch::noteSurprisingHit(std::size_t at, std::size_t replaced) {
   if (++surprisingHits_ > placesNamed) return;
   if (!places_.empty()) places_ += ", ";
   places_.append("'").append(wordAround(at, replaced)).append("'");

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/diagnostic_sink.h"
+#include "rules/macro_template.h"
 #include "rules/rewrite_history.h"
 #include "rules/rule_observer.h"
 #include "rules/rule_table.h"
@@ -20,8 +21,15 @@ class RuleWatch final : public RuleObserver {
   RuleWatch(std::string_view text, RewriteHistory& history, const RewriteRule& rule,
             DiagnosticSink& sink);
 
-  void copied(std::size_t begin, std::size_t end) override;
-  void made(std::size_t length, std::size_t at, std::size_t replaced) override;
+  // A rewrite calls these for every hit, so they are kept inline (macro
+  // expansion calls them through a RuleWatch, which is final).
+  void copied(std::size_t begin, std::size_t end) override { history_.copied(begin, end); }
+  void made(std::size_t length, std::size_t at, std::size_t replaced) override {
+    history_.made(length, at);
+    if (watchesHits_) lookAtHit(at, replaced);
+  }
+  void replacedAt(std::size_t copiedFrom, const std::size_t* hits, std::size_t count,
+                  std::size_t madeLength, std::size_t replaced) override;
   void callLeftAsItIs(std::size_t at, std::size_t length, std::size_t given,
                       std::size_t wanted) override;
 
@@ -30,6 +38,22 @@ class RuleWatch final : public RuleObserver {
   void finish(bool acted);
 
  private:
+  // A hit of a #define: surprising inside a longer word or in other case.
+  void lookAtHit(std::size_t at, std::size_t replaced) {
+    const bool insideWord =
+        (at > 0 && isIdentifierByte(text_[at - 1])) ||
+        (at + replaced < text_.size() && isIdentifierByte(text_[at + replaced]));
+    if (insideWord || !asWritten(at, replaced)) noteSurprisingHit(at, replaced);
+  }
+  // Whether the hit is the rule's source byte for byte.
+  bool asWritten(std::size_t at, std::size_t replaced) const {
+    if (replaced != rule_.source.size()) return false;
+    for (std::size_t k = 0; k < replaced; ++k) {
+      if (text_[at + k] != rule_.source[k]) return false;
+    }
+    return true;
+  }
+  void noteSurprisingHit(std::size_t at, std::size_t replaced);
   // The word around a hit, as the author will recognise it.
   std::string wordAround(std::size_t at, std::size_t length) const;
 
@@ -39,6 +63,9 @@ class RuleWatch final : public RuleObserver {
   RewriteHistory& history_;
   const RewriteRule& rule_;
   DiagnosticSink& sink_;
+  // A #define is meant for its name as written; a replacement comment code
+  // is meant to act inside words.
+  bool watchesHits_;
   std::size_t surprisingHits_ = 0;
   std::string places_;
 };

@@ -244,6 +244,83 @@ TEST(KeyPresence, FindsWhatAFoldedSearchFinds) {
   }
 }
 
+// Macro expansion as the spec words it: search, findClosingParen on the
+// call, split the arguments at top-level commas, expand or keep.
+std::string expandedAsSpecified(std::string_view text, const std::string& head,
+                                const std::string& body) {
+  WorkBudget budget{TranslationBounds{}};
+  const MacroTemplate macro = buildMacroTemplate(head, body, budget);
+  const std::string callStart = macro.name + "(";
+  std::string out;
+  std::string_view rest = text;
+  for (;;) {
+    const std::size_t q = rest.find(callStart);
+    if (q == std::string_view::npos) break;
+    out.append(rest.substr(0, q));
+    const std::string_view call = rest.substr(q);
+    const std::size_t close = findClosingParen(call);
+    if (close == notFound) {
+      rest = call;
+      break;
+    }
+    const std::string_view list = call.substr(callStart.size(), close - callStart.size());
+    std::vector<std::string_view> arguments;
+    long depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i] == '(') ++depth;
+      if (list[i] == ')') --depth;
+      if (list[i] == ',' && depth == 0) {
+        arguments.push_back(list.substr(start, i - start));
+        start = i + 1;
+      }
+    }
+    arguments.push_back(list.substr(start));
+    if (arguments.size() != macro.parameters.size()) {
+      out.append(call.substr(0, close + 1));
+    } else {
+      for (const MacroPiece& piece : macro.pieces) {
+        out.append(piece.literal).append(arguments[piece.parameter]);
+      }
+      out.append(macro.tail);
+    }
+    rest = call.substr(close + 1);
+  }
+  out.append(rest);
+  return out;
+}
+
+TEST(ApplyRules, ExpandsMacrosAsSpecified) {
+  // Texts long enough to put calls, commas and parentheses at every place
+  // around 16-byte blocks; names with ")" and the empty name.
+  std::mt19937 random(5);
+  const std::vector<std::string> heads = {"f(a,b)", "f(a)", "fg(x, y ,z)", "h()",
+                                          "a)b(x)", "(v)",  "f(a,a)"};
+  const std::vector<std::string> bodies = {"a+b", "[a]", "x ## y ## z", "v", "", "a)b(a"};
+  const std::string alphabet = "f(),,g)(ab ";
+  for (int round = 0; round < 3000; ++round) {
+    const std::string head = heads[random() % heads.size()];
+    const std::string body = bodies[random() % bodies.size()];
+    std::string text;
+    const std::size_t size = random() % 90;
+    while (text.size() < size) {
+      if (random() % 6 == 0) {
+        text += macroName(head);
+        text += "(";
+      } else {
+        text.push_back(alphabet[random() % alphabet.size()]);
+      }
+    }
+    RuleTable rules;
+    rules.add(head, body, K::CStyle);
+    std::string applied = text;
+    WorkBudget budget{TranslationBounds{}};
+    applyRules(applied, rules, budget);
+    ASSERT_EQ(applied, expandedAsSpecified(text, head, body))
+        << "head " << head << " body " << body << " text " << text;
+  }
+}
+
 // Rules that find nothing are passed over once the table's keys have been
 // looked up; the result must be the same as asking every rule in turn.
 TEST(ApplyRules, PassingOverIdleRulesChangesNothing) {
