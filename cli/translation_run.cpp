@@ -8,6 +8,7 @@
 
 #include "cli/file_io.h"
 #include "cli/line_ends.h"
+#include "cli/side_thread.h"
 #include "translate/directory_include_source.h"
 
 namespace quorvane::cli {
@@ -70,6 +71,8 @@ TranslationResult TranslationRun::translate(const std::string& input) const {
   const std::string codeName = displayName(input);
   request.codeName = codeName;
   request.globalCodeNames = globalCodeNames_;
+  SideThread sideThread;
+  request.sideWork = &sideThread;
   return translateCode(request);
 }
 

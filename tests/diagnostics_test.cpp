@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ struct Checked {
 };
 
 Checked check(const std::string& code, std::vector<std::string> globals = {""},
-              IncludeSource* includes = nullptr) {
+              IncludeSource* includes = nullptr, SideWork* sideWork = nullptr) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < globals.size(); ++i) names.push_back("g" + std::to_string(i + 1));
   TranslationRequest request;
@@ -42,6 +43,7 @@ Checked check(const std::string& code, std::vector<std::string> globals = {""},
   request.diagnose = true;
   request.codeName = "code";
   request.globalCodeNames = names;
+  request.sideWork = sideWork;
   Checked checked;
   checked.diagnostics = translateCode(request).diagnostics;
   for (const Diagnostic& d : checked.diagnostics) checked.summaries.push_back(summary(d));
@@ -67,12 +69,31 @@ std::string asTyped(const fs::path& path) {
 
 using List = std::vector<std::string>;
 
-TEST(Diagnostics, EachMistakeAtItsOwnPlace) {
-  struct Case {
-    std::string code;
-    List expected;
-  };
-  const Case cases[] = {
+// A second thread for the diagnostics, counting the work it ran.
+class ThreadSideWork final : public SideWork {
+ public:
+  ~ThreadSideWork() override { finish(); }
+  bool start(const std::function<void()>& work) override {
+    thread_ = std::thread(work);
+    ++started;
+    return true;
+  }
+  void finish() noexcept override {
+    if (thread_.joinable()) thread_.join();
+  }
+  int started = 0;
+
+ private:
+  std::thread thread_;
+};
+
+struct Case {
+  std::string code;
+  List expected;
+};
+
+const std::vector<Case>& mistakes() {
+  static const std::vector<Case> cases = {
       // Parentheses: errors, since the host rejects the marker they become.
       {"x = (1", {"unbalanced-parentheses!@code:1:5"}},
       {"a = b)", {"unbalanced-parentheses!@code:1:6"}},
@@ -104,7 +125,49 @@ TEST(Diagnostics, EachMistakeAtItsOwnPlace) {
       {"#define eq(a,b) a==b\r\n#define id(v) v\r\nx = eq(1,2);\r\ny = id(b == 1);",
        {"operator-assignment@code:3:5", "operator-assignment@code:4:10"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(check(c.code).summaries, c.expected) << c.code;
+  return cases;
+}
+
+TEST(Diagnostics, EachMistakeAtItsOwnPlace) {
+  for (const Case& c : mistakes()) EXPECT_EQ(check(c.code).summaries, c.expected) << c.code;
+}
+
+std::string repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// The checks run beside the statement translator when a thread is lent, and
+// find the same; a translation that fails while they run waits for them.
+TEST(Diagnostics, OnASecondThreadTheSame) {
+  ThreadSideWork side;
+  for (const Case& c : mistakes()) {
+    const Checked beside = check(c.code, {""}, nullptr, &side);
+    EXPECT_EQ(beside.summaries, c.expected) << c.code;
+    const Checked alone = check(c.code);
+    ASSERT_EQ(beside.diagnostics.size(), alone.diagnostics.size());
+    for (std::size_t i = 0; i < alone.diagnostics.size(); ++i) {
+      EXPECT_EQ(beside.diagnostics[i].message, alone.diagnostics[i].message);
+    }
+  }
+  EXPECT_EQ(side.started, static_cast<int>(mistakes().size()));
+
+  // Plus mode writes far more than it reads: the statement translator
+  // passes the text bound while the checks read on.
+  const std::string deep = "//$nimbrell_mode=plus\r\n" + std::string(200, '(') +
+                           repeated("a=1;", 1000) + "b=2" + std::string(200, ')');
+  TranslationRequest request;
+  const std::vector<std::string> globals = {""};
+  request.code = deep;
+  request.globalCode = globals;
+  request.diagnose = true;
+  request.bounds.textSize = 1 << 15;
+  request.sideWork = &side;
+  const TranslationResult failed = translateCode(request);
+  EXPECT_FALSE(failed.completed);
+  ASSERT_EQ(failed.diagnostics.size(), 1u);
+  EXPECT_EQ(failed.diagnostics[0].name, "translation-failed");
 }
 
 TEST(Diagnostics, MessagesSayWhatHappensAndHowToMendIt) {

@@ -1,5 +1,7 @@
 #include "translate/pipeline.h"
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 #include "base/diagnostic_sink.h"
@@ -58,6 +60,17 @@ struct Tracking {
   }
 };
 
+// Waits for a side work on every way out of a scope.
+struct FinishedOnExit {
+  SideWork* work;
+  explicit FinishedOnExit(SideWork* side) : work(side) {}
+  FinishedOnExit(const FinishedOnExit&) = delete;
+  FinishedOnExit& operator=(const FinishedOnExit&) = delete;
+  ~FinishedOnExit() {
+    if (work != nullptr) work->finish();
+  }
+};
+
 void runStages(const TranslationRequest& request, TranslationResult& result, WorkBudget& budget,
                Tracking* tracking) {
   std::string text = withGlobalCodeInFront(request, budget);
@@ -86,8 +99,29 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
                                                Place{tracking->codeFile, 0});
   }
   applyRules(text, rules, budget, history.get(), sink);
-  if (tracking != nullptr) checkStatements(text, *history, request.bounds.nesting, *sink);
-  text = translateBlock(text, 0, options.mode, options.transFirst, budget);
+  {
+    // The checks only read the text, the history and nothing the statement
+    // translator touches; they may run beside it. Their failure (memory)
+    // fails the translation wherever they ran.
+    std::exception_ptr checksFailure;
+    const std::function<void()> checks = [&] {
+      try {
+        checkStatements(text, *history, request.bounds.nesting, *sink);
+      } catch (...) {
+        checksFailure = std::current_exception();
+      }
+    };
+    // Declared last, so it waits for the checks before anything they read
+    // goes, also when the translator throws.
+    const FinishedOnExit sideChecks(request.sideWork);
+    if (tracking != nullptr && !(sideChecks.work != nullptr && sideChecks.work->start(checks))) {
+      checks();
+    }
+    std::string translated = translateBlock(text, 0, options.mode, options.transFirst, budget);
+    if (sideChecks.work != nullptr) sideChecks.work->finish();
+    if (checksFailure) std::rethrow_exception(checksFailure);
+    text = std::move(translated);
+  }
   budget.checkGrowth(text.size(), statementEnd.size());
   text.append(statementEnd);
   // The finishing passes read the text three times and never lengthen it.

@@ -18,6 +18,7 @@
 #include "base/bounds.h"
 #include "base/diagnostic.h"
 #include "base/include_source.h"
+#include "base/side_work.h"
 #include "base/translation_options.h"
 
 namespace quorvane {
@@ -50,6 +51,9 @@ struct TranslationRequest {
   bool diagnose = false;
   std::string_view codeName = "<code>";
   std::span<const std::string> globalCodeNames;
+  // A thread for the diagnostics to run on beside the translation; null to
+  // run everything on the caller's thread. Changes no result.
+  SideWork* sideWork = nullptr;
 };
 
 struct TranslationResult {
