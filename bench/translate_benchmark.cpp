@@ -36,9 +36,14 @@ TranslationResult translatedAsInAPreset(const std::string& code, IncludeSource* 
 // twice, however many links stand before it.
 std::string chainedAssignments(std::size_t bytes) { return shapes::chainAroundText(200, 8, bytes); }
 
-// A macro with a parameter like "a+0" for every 14 bytes.
+// A macro with as many parameters like "a+0" as make `bytes` of code: each
+// stands in the head, the body and the call, 7 bytes and its digits thrice.
 std::string macroParameters(std::size_t bytes) {
-  return shapes::macroWithManyParameters(static_cast<int>(bytes / 14));
+  int parameters = 0;
+  for (std::size_t size = 0; size < bytes; ++parameters) {
+    size += 7 + 3 * std::to_string(parameters).size();
+  }
+  return shapes::macroWithManyParameters(parameters);
 }
 
 // Each hostile shape once per run, with the usual bounds: the time until it

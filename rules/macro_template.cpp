@@ -1,6 +1,8 @@
 #include "rules/macro_template.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <unordered_map>
@@ -40,9 +42,17 @@ std::size_t identifierEnd(std::string_view text, std::size_t start) {
 // the body from the place; a match ends at a node that ends a parameter and
 // is followed by a non-identifier byte. Each place thus costs one lookup and
 // one walk, not a comparison with every parameter.
+//
+// The trie is laid out level by level with the children of a node side by
+// side, sorted by their byte, and built from the parameters in sorted order
+// in time linear in their length (after the sort). A walk then reads a few
+// neighbouring entries per byte, and the walks of neighbouring uses
+// ("a+41", "a+42") read the same ones: a trie with a hash table of edges
+// cost a cache miss per byte once it outgrew the caches.
 class ParameterMatcher {
  public:
-  explicit ParameterMatcher(const std::vector<std::string>& parameters) : nodes_(1) {
+  explicit ParameterMatcher(const std::vector<std::string>& parameters) {
+    std::vector<Key> keys;
     for (std::size_t number = 0; number < parameters.size(); ++number) {
       std::string_view parameter = parameters[number];
       const std::size_t leadEnd = identifierEnd(parameter, 0);
@@ -50,9 +60,10 @@ class ParameterMatcher {
       if (leadEnd == parameter.size()) {
         whole_.try_emplace(std::string(parameter), number);
       } else {
-        addToTrie(parameter, number);
+        keys.push_back({parameter, number});
       }
     }
+    buildTrie(keys);
   }
 
   struct Match {
@@ -67,13 +78,15 @@ class ParameterMatcher {
       best = {it->second, end - start};
     }
     std::size_t position = start;
-    for (Node node = root; position < body.size(); ++position) {
-      node = child(node, body[position]);
-      if (node == none) break;
-      const std::size_t number = nodes_[node].parameter;
-      const std::size_t after = position + 1;
-      if (number < best.number && (after == body.size() || !isIdentifierByte(body[after]))) {
-        best = {number, after - start};
+    if (!nodes_.empty()) {
+      for (std::uint32_t node = 0; position < body.size(); ++position) {
+        node = child(node, body[position]);
+        if (node == none) break;
+        const std::size_t number = nodes_[node].parameter;
+        const std::size_t after = position + 1;
+        if (number < best.number && (after == body.size() || !isIdentifierByte(body[after]))) {
+          best = {number, after - start};
+        }
       }
     }
     budget.chargeScan(position - start);
@@ -81,40 +94,75 @@ class ParameterMatcher {
   }
 
  private:
-  using Node = std::int32_t;
-  static constexpr Node none = -1;
-  static constexpr Node root = 0;
+  static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
-  struct TrieNode {
+  struct Key {
+    std::string_view text;
+    std::size_t number;
+  };
+
+  // The root is node 0. A node's children are the nodes [firstChild,
+  // firstChild + childCount), their bytes labels_[firstChild, ...) in
+  // ascending order.
+  struct Node {
+    std::uint32_t firstChild = 0;
+    std::uint32_t childCount = 0;
     std::size_t parameter = noParameter;  // the lowest number ending here
   };
 
-  static std::uint64_t edgeKey(Node node, char byte) {
-    return (static_cast<std::uint64_t>(node) << 8) | static_cast<unsigned char>(byte);
-  }
-  Node child(Node node, char byte) const {
-    const auto it = edges_.find(edgeKey(node, byte));
-    return it == edges_.end() ? none : it->second;
+  std::uint32_t child(std::uint32_t node, char byte) const {
+    const Node& parent = nodes_[node];
+    const unsigned char* first = labels_.data() + parent.firstChild;
+    const void* found = std::memchr(first, static_cast<unsigned char>(byte), parent.childCount);
+    if (found == nullptr) return none;
+    return parent.firstChild +
+           static_cast<std::uint32_t>(static_cast<const unsigned char*>(found) - first);
   }
 
-  void addToTrie(std::string_view parameter, std::size_t number) {
-    Node node = root;
-    for (char byte : parameter) {
-      Node next = child(node, byte);
-      if (next == none) {
-        next = static_cast<Node>(nodes_.size());
-        nodes_.emplace_back();
-        edges_.emplace(edgeKey(node, byte), next);
+  // Keys sorted by text and then number: the keys below a node of depth d
+  // are a run that shares its first d bytes, and the one that ends there,
+  // if any, comes first in it. Each level of runs is cut into the next.
+  void buildTrie(std::vector<Key>& keys) {
+    if (keys.empty()) return;
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      return a.text != b.text ? a.text < b.text : a.number < b.number;
+    });
+    struct Run {
+      std::uint32_t node;
+      std::size_t begin;
+      std::size_t end;
+    };
+    nodes_.emplace_back();
+    labels_.push_back(0);
+    std::vector<Run> level = {{0, 0, keys.size()}};
+    std::vector<Run> next;
+    for (std::size_t depth = 0; !level.empty(); ++depth) {
+      next.clear();
+      for (const Run& run : level) {
+        std::size_t at = run.begin;
+        // The lowest number of the keys that end here; the others with the
+        // same text follow it.
+        if (keys[at].text.size() == depth) nodes_[run.node].parameter = keys[at].number;
+        while (at < run.end && keys[at].text.size() == depth) ++at;
+        nodes_[run.node].firstChild = static_cast<std::uint32_t>(nodes_.size());
+        while (at < run.end) {
+          const char byte = keys[at].text[depth];
+          const std::size_t groupBegin = at;
+          while (at < run.end && keys[at].text[depth] == byte) ++at;
+          next.push_back({static_cast<std::uint32_t>(nodes_.size()), groupBegin, at});
+          nodes_.emplace_back();
+          labels_.push_back(static_cast<unsigned char>(byte));
+        }
+        nodes_[run.node].childCount =
+            static_cast<std::uint32_t>(nodes_.size()) - nodes_[run.node].firstChild;
       }
-      node = next;
+      level.swap(next);
     }
-    // Numbers come in ascending order, so the first to end here is the lowest.
-    if (nodes_[node].parameter == noParameter) nodes_[node].parameter = number;
   }
 
   TextMap<std::size_t> whole_;
-  std::vector<TrieNode> nodes_;
-  std::unordered_map<std::uint64_t, Node> edges_;
+  std::vector<Node> nodes_;
+  std::vector<unsigned char> labels_;
 };
 
 void parseHead(std::string_view head, MacroTemplate& macro) {

@@ -171,6 +171,62 @@ TEST(MacroTemplate, CutsTheBodyAtEachUseOfAParameter) {
   EXPECT_EQ(empty.tail, "body");
 }
 
+// At each place where an identifier begins, the parameters tried one by one
+// in order, as the template is defined; bodies without "##", so each
+// literal is the body text in front of its use.
+TEST(MacroTemplate, FindsTheUsesThatTryingEachParameterInOrderFinds) {
+  std::mt19937 random(11);
+  const std::string alphabet = "ab1.+-( ";
+  auto randomText = [&](std::size_t size) {
+    std::string text;
+    while (text.size() < size) text.push_back(alphabet[random() % alphabet.size()]);
+    return text;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string head = "m(";
+    const int count = 1 + static_cast<int>(random() % 6);
+    // Half from a few that overlap and repeat, half at random.
+    const std::vector<std::string> overlapping = {"a", "a+", "a+b", "a+1", "ab", "a.", "b-"};
+    for (int i = 0; i < count; ++i) {
+      head += i > 0 ? "," : "";
+      head +=
+          random() % 2 == 0 ? overlapping[random() % overlapping.size()] : randomText(random() % 5);
+    }
+    head += ")";
+    const std::string body = randomText(random() % 40);
+    WorkBudget budget{TranslationBounds{}};
+    const MacroTemplate macro = buildMacroTemplate(head, body, budget);
+
+    std::vector<std::pair<std::string, std::size_t>> expected;
+    std::size_t mark = 0;
+    for (std::size_t at = 0; at < body.size();) {
+      const bool begins =
+          isIdentifierByte(body[at]) && (at == 0 || !isIdentifierByte(body[at - 1]));
+      std::size_t used = macro.parameters.size();
+      for (std::size_t p = 0; begins && p < macro.parameters.size(); ++p) {
+        const std::string& parameter = macro.parameters[p];
+        const std::size_t after = at + parameter.size();
+        if (body.compare(at, parameter.size(), parameter) == 0 && after <= body.size() &&
+            (after == body.size() || !isIdentifierByte(body[after]))) {
+          used = p;
+          break;
+        }
+      }
+      if (used == macro.parameters.size()) {
+        ++at;
+        continue;
+      }
+      expected.emplace_back(body.substr(mark, at - mark), used);
+      at += macro.parameters[used].size();
+      mark = at;
+    }
+    std::vector<std::pair<std::string, std::size_t>> found;
+    for (const MacroPiece& piece : macro.pieces) found.emplace_back(piece.literal, piece.parameter);
+    ASSERT_EQ(found, expected) << "head " << head << " body " << body;
+    EXPECT_EQ(macro.tail, body.substr(mark)) << "head " << head << " body " << body;
+  }
+}
+
 TEST(SubstringSearch, FindsWhatAPlainFindFinds) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> letter(0, 2);
