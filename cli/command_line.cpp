@@ -30,14 +30,14 @@ std::string modeNameList() {
 
 // An option of translate and check. `forCheck` is false for the options
 // that shape the written translation, which check does not write.
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;
   bool takesValue;
   bool forCheck;
   void (*apply)(CommandLine& line, std::string_view value);
 };
 
-const OptionSpec options[] = {
+const OptionRule options[] = {
     {"-o", true, false, [](CommandLine& line, std::string_view file) { line.output = file; }},
     {"--output", true, false, [](CommandLine& line, std::string_view file) { line.output = file; }},
     {"--lf", false, false, [](CommandLine& line, std::string_view) { line.lfLineEnds = true; }},
@@ -104,28 +104,29 @@ void parseCommandArguments(CommandLine& line, std::string_view command,
       // "--name value" or "--name=value".
       const std::size_t equals = argument.starts_with("--") ? argument.find('=') : argument.npos;
       const std::string_view name = argument.substr(0, equals);
-      const auto spec = std::find_if(std::begin(options), std::end(options),
-                                     [name](const OptionSpec& spec) { return spec.name == name; });
-      if (spec == std::end(options)) {
+      const auto option =
+          std::find_if(std::begin(options), std::end(options),
+                       [name](const OptionRule& rule) { return rule.name == name; });
+      if (option == std::end(options)) {
         throw UsageError("unknown option '" + std::string(argument) + "'" + seeHelp(command));
       }
-      if (!spec->forCheck && line.command == Command::Check) {
+      if (!option->forCheck && line.command == Command::Check) {
         throw UsageError("check writes no translation, so '" + std::string(name) +
                          "' does not apply" + seeHelp(command));
       }
       std::string_view value;
       if (equals != argument.npos) {
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
           throw UsageError("option '" + std::string(name) + "' takes no value");
         }
         value = argument.substr(equals + 1);
-      } else if (spec->takesValue) {
+      } else if (option->takesValue) {
         if (i + 1 == arguments.size()) {
           throw UsageError("option '" + std::string(name) + "' needs a value" + seeHelp(command));
         }
         value = arguments[++i];
       }
-      spec->apply(line, value);
+      option->apply(line, value);
     }
   }
   if (line.command == Command::Translate && line.inputs.size() > 1) {

@@ -300,9 +300,9 @@ TEST(KeyPresence, FindsWhatAFoldedSearchFinds) {
   }
 }
 
-// Macro expansion as the spec words it: search, findClosingParen on the
+// Macro expansion done the plain way: search, findClosingParen on the
 // call, split the arguments at top-level commas, expand or keep.
-std::string expandedAsSpecified(std::string_view text, const std::string& head,
+std::string expandedThePlainWay(std::string_view text, const std::string& head,
                                 const std::string& body) {
   WorkBudget budget{TranslationBounds{}};
   const MacroTemplate macro = buildMacroTemplate(head, body, budget);
@@ -346,7 +346,7 @@ std::string expandedAsSpecified(std::string_view text, const std::string& head,
   return out;
 }
 
-TEST(ApplyRules, ExpandsMacrosAsSpecified) {
+TEST(ApplyRules, ExpandsMacrosAsThePlainWayDoes) {
   // Texts long enough to put calls, commas and parentheses at every place
   // around 16-byte blocks; names with ")" and the empty name.
   std::mt19937 random(5);
@@ -372,7 +372,7 @@ TEST(ApplyRules, ExpandsMacrosAsSpecified) {
     std::string applied = text;
     WorkBudget budget{TranslationBounds{}};
     applyRules(applied, rules, budget);
-    ASSERT_EQ(applied, expandedAsSpecified(text, head, body))
+    ASSERT_EQ(applied, expandedThePlainWay(text, head, body))
         << "head " << head << " body " << body << " text " << text;
   }
 }

@@ -8,8 +8,8 @@
 // is passed over from its "(" to its ")" in one step.
 //
 // Invariants:
-// - a block's pieces are its statements as splitStatements cuts them
-//   (Part 1.5), trimmed, the blank ones left out; a piece is `irregular`
+// - a block's pieces are its statements as splitStatements cuts them,
+//   trimmed, the blank ones left out; a piece is `irregular`
 //   when its count of "(" minus ")", counted from its start, falls below
 //   zero somewhere;
 // - the tokens of an indexed run of pieces are the positions of every "(",

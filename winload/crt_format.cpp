@@ -13,7 +13,7 @@ namespace {
 
 enum class Size { normal, shortInt, longInt, int64 };
 
-struct Spec {
+struct Directive {
   std::string flags;
   int width = -1;
   int precision = -1;
@@ -22,53 +22,53 @@ struct Spec {
 };
 
 // Parses the part after '%'; false when the format ends inside it.
-bool parseSpec(const char*& p, va_list& arguments, Spec& spec) {
-  while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) spec.flags.push_back(*p++);
+bool parseDirective(const char*& p, va_list& arguments, Directive& directive) {
+  while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) directive.flags.push_back(*p++);
   if (*p == '*') {
-    spec.width = va_arg(arguments, int);
-    if (spec.width < 0) {
-      spec.flags.push_back('-');
-      spec.width = -spec.width;
+    directive.width = va_arg(arguments, int);
+    if (directive.width < 0) {
+      directive.flags.push_back('-');
+      directive.width = -directive.width;
     }
     ++p;
   } else {
     while (*p >= '0' && *p <= '9')
-      spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (*p++ - '0');
+      directive.width = (directive.width < 0 ? 0 : directive.width * 10) + (*p++ - '0');
   }
   if (*p == '.') {
     ++p;
-    spec.precision = 0;
+    directive.precision = 0;
     if (*p == '*') {
-      spec.precision = va_arg(arguments, int);
+      directive.precision = va_arg(arguments, int);
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + (*p++ - '0');
+      while (*p >= '0' && *p <= '9') directive.precision = directive.precision * 10 + (*p++ - '0');
     }
   }
   if (std::strncmp(p, "I64", 3) == 0) {
-    spec.size = Size::int64;
+    directive.size = Size::int64;
     p += 3;
   } else if (std::strncmp(p, "I32", 3) == 0) {
     p += 3;
   } else if (std::strncmp(p, "ll", 2) == 0) {
-    spec.size = Size::int64;
+    directive.size = Size::int64;
     p += 2;
   } else if (*p == 'h') {
-    spec.size = Size::shortInt;
+    directive.size = Size::shortInt;
     ++p;
   } else if (*p == 'l' || *p == 'I' || *p == 'L' || *p == 'w') {
-    spec.size = *p == 'L' ? Size::int64 : Size::longInt;
+    directive.size = *p == 'L' ? Size::int64 : Size::longInt;
     ++p;
   }
   if (*p == '\0') return false;
-  spec.conversion = *p++;
+  directive.conversion = *p++;
   return true;
 }
 
-std::string glibcSpec(const Spec& spec, const char* length, char conversion) {
-  std::string text = "%" + spec.flags;
-  if (spec.width >= 0) text += std::to_string(spec.width);
-  if (spec.precision >= 0) text += "." + std::to_string(spec.precision);
+std::string glibcDirective(const Directive& directive, const char* length, char conversion) {
+  std::string text = "%" + directive.flags;
+  if (directive.width >= 0) text += std::to_string(directive.width);
+  if (directive.precision >= 0) text += "." + std::to_string(directive.precision);
   return text + length + conversion;
 }
 
@@ -100,28 +100,29 @@ std::string withThreeDigitExponent(std::string text) {
   return text;
 }
 
-std::string integer(const Spec& spec, va_list& arguments) {
-  const bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
-  if (spec.size == Size::int64) {
-    return isSigned
-               ? formatted(glibcSpec(spec, "ll", spec.conversion), va_arg(arguments, long long))
-               : formatted(glibcSpec(spec, "ll", spec.conversion),
-                           va_arg(arguments, unsigned long long));
+std::string integer(const Directive& directive, va_list& arguments) {
+  const bool isSigned = directive.conversion == 'd' || directive.conversion == 'i';
+  if (directive.size == Size::int64) {
+    return isSigned ? formatted(glibcDirective(directive, "ll", directive.conversion),
+                                va_arg(arguments, long long))
+                    : formatted(glibcDirective(directive, "ll", directive.conversion),
+                                va_arg(arguments, unsigned long long));
   }
   const int value = va_arg(arguments, int);
-  if (spec.size == Size::shortInt) {
-    return isSigned ? formatted(glibcSpec(spec, "", spec.conversion),
+  if (directive.size == Size::shortInt) {
+    return isSigned ? formatted(glibcDirective(directive, "", directive.conversion),
                                 static_cast<int>(static_cast<short>(value)))
-                    : formatted(glibcSpec(spec, "", spec.conversion),
+                    : formatted(glibcDirective(directive, "", directive.conversion),
                                 static_cast<unsigned>(static_cast<unsigned short>(value)));
   }
-  return isSigned ? formatted(glibcSpec(spec, "", spec.conversion), value)
-                  : formatted(glibcSpec(spec, "", spec.conversion), static_cast<unsigned>(value));
+  return isSigned ? formatted(glibcDirective(directive, "", directive.conversion), value)
+                  : formatted(glibcDirective(directive, "", directive.conversion),
+                              static_cast<unsigned>(value));
 }
 
-std::string text(const Spec& spec, va_list& arguments) {
-  const bool wide =
-      spec.conversion == 'S' ? spec.size != Size::shortInt : spec.size == Size::longInt;
+std::string text(const Directive& directive, va_list& arguments) {
+  const bool wide = directive.conversion == 'S' ? directive.size != Size::shortInt
+                                                : directive.size == Size::longInt;
   std::string bytes;
   if (wide) {
     const auto* value = va_arg(arguments, const WCHAR*);
@@ -130,7 +131,7 @@ std::string text(const Spec& spec, va_list& arguments) {
     const char* value = va_arg(arguments, const char*);
     bytes = value == nullptr ? "(null)" : value;
   }
-  return formatted(glibcSpec(spec, "", 's'), bytes.c_str());
+  return formatted(glibcDirective(directive, "", 's'), bytes.c_str());
 }
 
 }  // namespace
@@ -149,40 +150,44 @@ bool formatCrt(const char* format, va_list original, std::string& out) {
       out.push_back(*p++);
       continue;
     }
-    Spec spec;
-    if (!parseSpec(p, arguments, spec)) {
+    Directive directive;
+    if (!parseDirective(p, arguments, directive)) {
       valid = false;
       break;
     }
-    switch (spec.conversion) {
+    switch (directive.conversion) {
       case 'd':
       case 'i':
       case 'u':
       case 'o':
       case 'x':
-      case 'X': out += integer(spec, arguments); break;
+      case 'X': out += integer(directive, arguments); break;
       case 'c':
-      case 'C': out += formatted(glibcSpec(spec, "", 'c'), va_arg(arguments, int) & 0xFF); break;
+      case 'C':
+        out += formatted(glibcDirective(directive, "", 'c'), va_arg(arguments, int) & 0xFF);
+        break;
       case 's':
-      case 'S': out += text(spec, arguments); break;
+      case 'S': out += text(directive, arguments); break;
       case 'e':
       case 'E':
       case 'g':
       case 'G':
-        out += withThreeDigitExponent(
-            formatted(glibcSpec(spec, "", spec.conversion), va_arg(arguments, double)));
+        out += withThreeDigitExponent(formatted(glibcDirective(directive, "", directive.conversion),
+                                                va_arg(arguments, double)));
         break;
-      case 'f': out += formatted(glibcSpec(spec, "", 'f'), va_arg(arguments, double)); break;
+      case 'f':
+        out += formatted(glibcDirective(directive, "", 'f'), va_arg(arguments, double));
+        break;
       case 'p': {
-        Spec pointer;
+        Directive pointer;
         pointer.flags = "0";
         pointer.width = 8;
-        out += formatted(glibcSpec(pointer, "", 'X'), va_arg(arguments, unsigned));
+        out += formatted(glibcDirective(pointer, "", 'X'), va_arg(arguments, unsigned));
         break;
       }
       case 'n': *va_arg(arguments, int*) = static_cast<int>(out.size()); break;
       default:
-        out.push_back(spec.conversion);  // msvcrt prints an unknown conversion as itself
+        out.push_back(directive.conversion);  // msvcrt prints an unknown conversion as itself
         break;
     }
   }
