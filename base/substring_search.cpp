@@ -123,8 +123,39 @@ void takeChunk(const Needle& needle, const char* data, std::uint64_t bits, std::
 }
 
 #if QUORVANE_SEARCH_SSE2
+// Runs `filter` over the candidates two vectors at a time (one at the end),
+// while all of them leave room for the needle, until the series is full or
+// too wasteful. Always inlined, so that in each machine's entry below the
+// filter's instructions are those the entry is built for.
+template <bool folded, typename Filter>
+__attribute__((always_inline)) inline void filterWith(const Filter& filter, const Needle& needle,
+                                                      const char* data, std::size_t lastStart,
+                                                      Series& series) {
+  constexpr std::size_t vector = Filter::width;
+  std::size_t position = series.position;
+  while (position + vector - 1 <= lastStart) {
+    std::uint64_t bits = filter.bits(data + position);
+    std::size_t width = vector;
+    if (position + 2 * vector - 1 <= lastStart) {
+      bits |= std::uint64_t{filter.bits(data + position + vector)} << vector;
+      width = 2 * vector;
+    }
+    if (bits == 0) {
+      position += width;
+      continue;
+    }
+    series.position = position;
+    takeChunk<folded>(needle, data, bits, width, series);
+    if (series.full() || series.tooWasteful()) return;
+    position = series.position;
+  }
+  series.position = position;
+}
+
 // The filter bits of the 16 candidates at `chunk`.
 struct Sse2Filter {
+  static constexpr std::size_t width = 16;
+
   explicit Sse2Filter(const Needle& needle)
       : firstBytes(_mm_set1_epi8(static_cast<char>(needle.first))),
         firstMasks(_mm_set1_epi8(static_cast<char>(needle.firstMask))),
@@ -147,35 +178,18 @@ struct Sse2Filter {
   std::size_t tailOffset;
 };
 
-// 32 candidates at a time (16 at the end), while all of them leave room for
-// the needle, until the series is full or too wasteful.
+// 32 candidates at a time (16 at the end).
 template <bool folded>
 void filterSse2(const Needle& needle, const char* data, std::size_t lastStart, Series& series) {
-  const Sse2Filter filter(needle);
-  std::size_t position = series.position;
-  while (position + 15 <= lastStart) {
-    std::uint64_t bits = filter.bits(data + position);
-    std::size_t width = 16;
-    if (position + 31 <= lastStart) {
-      bits |= std::uint64_t{filter.bits(data + position + 16)} << 16;
-      width = 32;
-    }
-    if (bits == 0) {
-      position += width;
-      continue;
-    }
-    series.position = position;
-    takeChunk<folded>(needle, data, bits, width, series);
-    if (series.full() || series.tooWasteful()) return;
-    position = series.position;
-  }
-  series.position = position;
+  filterWith<folded>(Sse2Filter(needle), needle, data, lastStart, series);
 }
 #endif
 
 #if QUORVANE_SEARCH_AVX2
 // The same, 64 candidates at a time (32 at the end).
 struct Avx2Filter {
+  static constexpr std::size_t width = 32;
+
   __attribute__((target("avx2"))) explicit Avx2Filter(const Needle& needle)
       : firstBytes(_mm256_set1_epi8(static_cast<char>(needle.first))),
         firstMasks(_mm256_set1_epi8(static_cast<char>(needle.firstMask))),
@@ -201,25 +215,7 @@ struct Avx2Filter {
 template <bool folded>
 __attribute__((target("avx2"))) void filterAvx2(const Needle& needle, const char* data,
                                                 std::size_t lastStart, Series& series) {
-  const Avx2Filter filter(needle);
-  std::size_t position = series.position;
-  while (position + 31 <= lastStart) {
-    std::uint64_t bits = filter.bits(data + position);
-    std::size_t width = 32;
-    if (position + 63 <= lastStart) {
-      bits |= std::uint64_t{filter.bits(data + position + 32)} << 32;
-      width = 64;
-    }
-    if (bits == 0) {
-      position += width;
-      continue;
-    }
-    series.position = position;
-    takeChunk<folded>(needle, data, bits, width, series);
-    if (series.full() || series.tooWasteful()) return;
-    position = series.position;
-  }
-  series.position = position;
+  filterWith<folded>(Avx2Filter(needle), needle, data, lastStart, series);
 }
 #endif
 
