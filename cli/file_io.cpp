@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
+
+#include "translate/file_descriptor.h"
 
 namespace quorvane::cli {
 
@@ -23,23 +24,6 @@ std::string quoted(const std::string& name) {
 [[noreturn]] void fail(std::string_view verb, const std::string& what, int error) {
   throw ToolFailure("cannot " + std::string(verb) + " " + what + ": " + std::strerror(error));
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return descriptor_; }
-  // Closes now, so that a failure to close is seen: the last bytes written
-  // may fail only here.
-  int close() { return ::close(std::exchange(descriptor_, -1)); }
-
- private:
-  int descriptor_;
-};
 
 // Reads until end of file, a zero byte or `maxBytes`. A regular file's size
 // is known, so its buffer is allocated once and one read fills it; one byte
@@ -83,14 +67,14 @@ void writeAll(int descriptor, std::string_view bytes, const std::string& what) {
 
 std::string readInput(const std::string& name, std::size_t maxBytes) {
   if (name == standardStream) return readAll(STDIN_FILENO, quoted(name), maxBytes);
-  const Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) fail("read", quoted(name), errno);
   return readAll(file.get(), quoted(name), maxBytes);
 }
 
 void writeOutput(const std::string& name, std::string_view bytes) {
   if (name == standardStream) return writeAll(STDOUT_FILENO, bytes, "standard output");
-  Descriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) fail("write", quoted(name), errno);
   writeAll(file.get(), bytes, quoted(name));
   if (file.close() != 0) fail("write", quoted(name), errno);

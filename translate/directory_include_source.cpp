@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "base/text_utils.h"
+#include "translate/file_descriptor.h"
 
 namespace quorvane {
 
@@ -28,20 +29,6 @@ std::optional<std::string> resolved(const std::string& path, int& error) {
   }
   return std::string(real.get());
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 struct ClosesDirectory {
   void operator()(DIR* directory) const { ::closedir(directory); }
@@ -156,7 +143,7 @@ IncludeLookup DirectoryIncludeSource::read(std::string_view name, std::size_t ma
     lookup.status = Status::TooLarge;
     return lookup;
   }
-  const Descriptor descriptor(
+  const FileDescriptor descriptor(
       ::open(file->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     lookup.status = Status::Unreadable;
