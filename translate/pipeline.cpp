@@ -71,6 +71,33 @@ struct FinishedOnExit {
   }
 };
 
+// The statement translation, with the statement checks when diagnostics are
+// gathered. The checks only read the text and the history, nothing the
+// translator touches, so on a lent thread they run beside it. Their failure
+// (memory) fails the translation wherever they ran.
+std::string translateStatements(const std::string& text, const TranslationRequest& request,
+                                const TranslationOptions& options, WorkBudget& budget,
+                                const RewriteHistory* history, DiagnosticSink* sink) {
+  if (sink == nullptr) return translateBlock(text, 0, options.mode, options.transFirst, budget);
+  std::exception_ptr checksFailure;
+  const std::function<void()> checks = [&] {
+    try {
+      checkStatements(text, *history, request.bounds.nesting, *sink);
+    } catch (...) {
+      checksFailure = std::current_exception();
+    }
+  };
+  // Declared after everything the checks read, so that it waits for them
+  // before any of it goes, also when the translator throws.
+  const FinishedOnExit beside(request.sideWork);
+  const bool started = beside.work != nullptr && beside.work->start(checks);
+  if (!started) checks();
+  std::string translated = translateBlock(text, 0, options.mode, options.transFirst, budget);
+  if (started) beside.work->finish();
+  if (checksFailure) std::rethrow_exception(checksFailure);
+  return translated;
+}
+
 void runStages(const TranslationRequest& request, TranslationResult& result, WorkBudget& budget,
                Tracking* tracking) {
   std::string text = withGlobalCodeInFront(request, budget);
@@ -99,29 +126,7 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
                                                Place{tracking->codeFile, 0});
   }
   applyRules(text, rules, budget, history.get(), sink);
-  {
-    // The checks only read the text, the history and nothing the statement
-    // translator touches; they may run beside it. Their failure (memory)
-    // fails the translation wherever they ran.
-    std::exception_ptr checksFailure;
-    const std::function<void()> checks = [&] {
-      try {
-        checkStatements(text, *history, request.bounds.nesting, *sink);
-      } catch (...) {
-        checksFailure = std::current_exception();
-      }
-    };
-    // Declared last, so it waits for the checks before anything they read
-    // goes, also when the translator throws.
-    const FinishedOnExit sideChecks(request.sideWork);
-    if (tracking != nullptr && !(sideChecks.work != nullptr && sideChecks.work->start(checks))) {
-      checks();
-    }
-    std::string translated = translateBlock(text, 0, options.mode, options.transFirst, budget);
-    if (sideChecks.work != nullptr) sideChecks.work->finish();
-    if (checksFailure) std::rethrow_exception(checksFailure);
-    text = std::move(translated);
-  }
+  text = translateStatements(text, request, options, budget, history.get(), sink);
   budget.checkGrowth(text.size(), statementEnd.size());
   text.append(statementEnd);
   // The finishing passes read the text three times and never lengthen it.
