@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "host/shared_settings.h"
-#include "host/translator_component.h"
+#include "host/plugin/shared_settings.h"
+#include "host/plugin/translator_component.h"
 
 using namespace quorvane;
 

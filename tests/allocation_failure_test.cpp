@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/shapes.h"
-#include "host/compile_entry.h"
-#include "host/shared_settings.h"
-#include "translate/pipeline.h"
+#include "host/plugin/compile_entry.h"
+#include "host/plugin/shared_settings.h"
+#include "testing/includes/memory_include_source.h"
+#include "testing/shapes/shapes.h"
+#include "translate/pipeline/pipeline.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(Memory, HostileCodeHoldsLittleMoreThanItsBounds) {
   bounds.scanBytes = std::size_t{64} << 20;
   const std::vector<std::string> globalCode(1);
   for (const shapes::HostileShape& shape : shapes::hostileShapes()) {
-    shapes::MemoryIncludes files(shape.files);
+    testing::MemoryIncludeSource files(shape.files);
     TranslationRequest request;
     request.code = shape.code;
     request.globalCode = globalCode;

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "host/compile_entry.h"
-#include "host/shared_settings.h"
-#include "host_fixture.h"
-#include "temp_library.h"
-#include "testing/platform_standin.h"
+#include "host/plugin/compile_entry.h"
+#include "host/plugin/shared_settings.h"
+#include "testing/host_driver/host_fixture.h"
+#include "testing/includes/temp_library.h"
+#include "testing/platform_standin/platform_standin.h"
 
 namespace quorvane {
 namespace {

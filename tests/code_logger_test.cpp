@@ -1,6 +1,6 @@
 // The code logger with real files: names, numbering, bytes, and what happens
 // when the log directory is missing or cannot be made.
-#include "host/code_logger.h"
+#include "host/plugin/code_logger.h"
 
 #include <filesystem>
 #include <string>
@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/compile_entry.h"
-#include "host/shared_settings.h"
-#include "host_fixture.h"
-#include "testing/platform_standin.h"
+#include "host/plugin/compile_entry.h"
+#include "host/plugin/shared_settings.h"
+#include "testing/host_driver/host_fixture.h"
+#include "testing/platform_standin/platform_standin.h"
 
 namespace quorvane {
 namespace {

@@ -1,9 +1,9 @@
-#include "host/compile_entry.h"
+#include "host/plugin/compile_entry.h"
 
 #include <gtest/gtest.h>
 
-#include "host/shared_settings.h"
-#include "host_fixture.h"
+#include "host/plugin/shared_settings.h"
+#include "testing/host_driver/host_fixture.h"
 
 namespace quorvane {
 namespace {

@@ -2,7 +2,7 @@
 // begins with the host's own eight bytes loads the plug-in through its
 // exports, creates and destroys instances through the factory and slot 0, and
 // calls its compile entry the way the host's code does.
-#include "host/compile_hook.h"
+#include "host/plugin/compile_hook.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -22,15 +22,15 @@
 
 #include <gtest/gtest.h>
 
-#include "host/compile_entry.h"
-#include "host/host_interface.h"
-#include "host/platform.h"
-#include "host/plugin_exports.h"
-#include "host/plugin_state.h"
-#include "host/shared_settings.h"
-#include "host_calls.h"
-#include "mock_host_x86.h"
-#include "testing/platform_standin.h"
+#include "host/dll/plugin_exports.h"
+#include "host/interface/host_interface.h"
+#include "host/plugin/compile_entry.h"
+#include "host/plugin/platform.h"
+#include "host/plugin/plugin_state.h"
+#include "host/plugin/shared_settings.h"
+#include "testing/mock_host/host_calls.h"
+#include "testing/mock_host/mock_host_x86.h"
+#include "testing/platform_standin/platform_standin.h"
 
 // ---- Every free() of the plug-in's own code, counted by address ----
 // The test program is linked with --wrap=free, so free() calls from the

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "host/config_page_ids.h"
-#include "host/plugin_state.h"
-#include "host/shared_settings.h"
-#include "host/translator_component.h"
-#include "host_fixture.h"
-#include "resource_script.h"
-#include "testing/platform_standin.h"
+#include "host/plugin/config_page_ids.h"
+#include "host/plugin/plugin_state.h"
+#include "host/plugin/shared_settings.h"
+#include "host/plugin/translator_component.h"
+#include "testing/host_driver/host_fixture.h"
+#include "testing/host_driver/resource_script.h"
+#include "testing/platform_standin/platform_standin.h"
 
 namespace quorvane {
 namespace {

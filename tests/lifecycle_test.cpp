@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "host/code_logger.h"
-#include "host/plugin_state.h"
-#include "host/shared_settings.h"
-#include "host/translator_component.h"
-#include "host_fixture.h"
-#include "testing/compile_hook_recorder.h"
-#include "testing/platform_standin.h"
+#include "host/plugin/code_logger.h"
+#include "host/plugin/plugin_state.h"
+#include "host/plugin/shared_settings.h"
+#include "host/plugin/translator_component.h"
+#include "testing/hook_recorder/compile_hook_recorder.h"
+#include "testing/host_driver/host_fixture.h"
+#include "testing/platform_standin/platform_standin.h"
 
 namespace quorvane {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/shared_settings.h"
-#include "host_fixture.h"
+#include "host/plugin/shared_settings.h"
+#include "testing/host_driver/host_fixture.h"
 
 namespace quorvane {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host_calls.h"
+#include "testing/mock_host/host_calls.h"
 
 namespace quorvane::dll_testing {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host_calls.h"
+#include "testing/mock_host/host_calls.h"
 #include "winload/api_registry.h"
 #include "winload/crt_errno.h"
 #include "winload/faults.h"
