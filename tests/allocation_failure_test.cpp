@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "host/plugin/compile_entry.h"
-#include "host/plugin/shared_settings.h"
+#include "host/plugin/plugin_state.h"
 #include "testing/includes/memory_include_source.h"
 #include "testing/shapes/shapes.h"
 #include "translate/pipeline/pipeline.h"
@@ -58,9 +58,9 @@ namespace quorvane {
 namespace {
 
 TEST(AllocationFailure, EveryFailingAllocationGivesARejectedTextAndFreesTheFlag) {
-  globalCodeMap.setEntry(1, "n=10");
-  translationEnabled = 1;
-  translateFirstLevel = 1;
+  pluginState().globalCode.setEntry(1, "n=10");
+  pluginState().translationEnabled = 1;
+  pluginState().translateFirstLevel = 1;
   const char* code = "x = 1; if(a, b = c = 2; megabuf[i] = 3, f(g(h(1;2))))";
 
   const char* normal = translateForCompile(1, code);
@@ -84,15 +84,15 @@ TEST(AllocationFailure, EveryFailingAllocationGivesARejectedTextAndFreesTheFlag)
           << "after " << allowed << " allocations: " << text;
     }
     releaseCompileBuffer(result, code);
-    EXPECT_FALSE(translatorBusy.test()) << "after " << allowed << " allocations";
+    EXPECT_FALSE(pluginState().translatorBusy.test()) << "after " << allowed << " allocations";
   }
 
   const char* again = translateForCompile(1, code);
   EXPECT_EQ(std::string(again), expected);
   releaseCompileBuffer(again, code);
-  globalCodeMap.clearAll();
-  translationEnabled = 0;
-  translateFirstLevel = 0;
+  pluginState().resetForTesting();
+  pluginState().translationEnabled = 0;
+  pluginState().translateFirstLevel = 0;
 }
 
 // Every stage asks the budget before it builds a text, so no translation

@@ -10,12 +10,12 @@
 extern "C" {
 
 void QUORVANE_CDECL _AVS_APE_SetExtInfo(void* /*unused*/, quorvane::HostExtInfo* info) {
-  quorvane::hostExtInfo = info;
+  quorvane::pluginState().hostExtInfo = info;
 }
 
 int QUORVANE_CDECL _AVS_APE_RetrFunc(quorvane::ModuleHandle module, const char** nameOut,
                                      quorvane::ComponentFactory* factoryOut) {
-  quorvane::moduleHandle = module;
+  quorvane::pluginState().moduleHandle = module;
   if (nameOut != nullptr) *nameOut = quorvane::effectListName;
   if (factoryOut != nullptr) *factoryOut = &quorvane::createComponent;
   return 1;

@@ -11,17 +11,14 @@
 #include <cstdint>
 #include <string>
 
+#include "host/plugin/plugin_state.h"
+
 namespace quorvane {
 
-// Logs one piece; switches logging off, with a message to the user, when the
-// log directory can be neither used nor created.
-void logCodePiece(std::uint32_t context, const char* code);
-
-// The context's component number, numbering it when it is new.
-int componentNumber(std::uint32_t context);
-
-// Numbers components from 1 again. The part count goes on.
-void clearComponentNumbers();
+// Logs one piece into state.logDirectory, numbered by state.logNumbering;
+// switches logging off, with a message to the user, when the log directory
+// can be neither used nor created.
+void logCodePiece(PluginState& state, std::uint32_t context, const char* code);
 
 // The longest log-file path, in bytes, that the logger writes to. A piece
 // whose path would be longer is not written: a shortened name could be some

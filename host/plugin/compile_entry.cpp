@@ -1,5 +1,6 @@
 #include "host/plugin/compile_entry.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,7 +9,7 @@
 #include "host/plugin/code_logger.h"
 #include "host/plugin/library_include_source.h"
 #include "host/plugin/memory_reserve.h"
-#include "host/plugin/shared_settings.h"
+#include "host/plugin/plugin_state.h"
 #include "translate/pipeline/pipeline.h"
 
 namespace quorvane {
@@ -23,35 +24,37 @@ static_assert(std::string_view(outOfMemoryText) == translationFailedText);
 // Releases the busy flag however the translation ends.
 class BusyGuard {
  public:
-  BusyGuard() : acquired_(!translatorBusy.test_and_set(std::memory_order_acquire)) {}
+  explicit BusyGuard(std::atomic_flag& busy)
+      : busy_(busy), acquired_(!busy.test_and_set(std::memory_order_acquire)) {}
   ~BusyGuard() {
-    if (acquired_) translatorBusy.clear(std::memory_order_release);
+    if (acquired_) busy_.clear(std::memory_order_release);
   }
   BusyGuard(const BusyGuard&) = delete;
   BusyGuard& operator=(const BusyGuard&) = delete;
   bool acquired() const { return acquired_; }
 
  private:
+  std::atomic_flag& busy_;
   bool acquired_;
 };
 
 // The translation of one piece with the plug-in's own settings: the global
 // code of every instance, "Translate first level", #include from the
 // library's folder. Throws only for lack of memory.
-std::string translateWithSettings(std::string_view code) {
-  BusyGuard guard;
+std::string translateWithSettings(PluginState& state, std::string_view code) {
+  BusyGuard guard(state.translatorBusy);
   if (!guard.acquired()) return std::string(translatorBusyText);
 
-  const std::vector<std::string> globalCode = globalCodeMap.texts();
-  LibraryIncludeSource includes(libraryDirectory.get());
+  const std::vector<std::string> globalCode = state.globalCode.texts();
+  LibraryIncludeSource includes(state.libraryDirectory.get());
   TranslationRequest request;
   request.code = code;
   request.globalCode = globalCode;
   request.mode = TranslationMode::Exec;
-  request.transFirst = translateFirstLevel.load() != 0;
+  request.transFirst = state.translateFirstLevel.load() != 0;
   request.includes = &includes;
   TranslationResult result = translateCode(request);
-  autoClipboardRequested.store(result.options.autoClipboardRequested);
+  state.autoClipboardRequested.store(result.options.autoClipboardRequested);
   return std::move(result.text);
 }
 
@@ -59,21 +62,22 @@ std::string translateWithSettings(std::string_view code) {
 
 const char* translateForCompile(std::uint32_t context, const char* code) {
   if (code == nullptr) return nullptr;
+  PluginState& state = pluginState();
 
-  if (loggingEnabled.load() != 0) {
+  if (state.loggingEnabled.load() != 0) {
     try {
-      logCodePiece(context, code);
+      logCodePiece(state, context, code);
     } catch (...) {
       // A piece that cannot be logged is still compiled.
     }
   }
-  if (translationEnabled.load() == 0) return code;
+  if (state.translationEnabled.load() == 0) return code;
   if (isLeftUntranslated(code)) return code;
 
   memory_reserve::setAside();
   std::string translated;
   try {
-    translated = translateWithSettings(code);
+    translated = translateWithSettings(state, code);
   } catch (...) {
   }
   if (translated.empty()) return outOfMemoryText;

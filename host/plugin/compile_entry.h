@@ -1,9 +1,7 @@
-// The entry that every compile request of the host reaches, and the one
-// piece of process-wide state the translator needs in the host: the flag
-// that admits one translation at a time.
+// The entry that every compile request of the host reaches. One
+// translation runs at a time: the state's busy flag admits it.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -11,14 +9,6 @@ namespace quorvane {
 
 // The text a translation yields when another one is still running.
 inline constexpr std::string_view translatorBusyText = "error: translator busy";
-
-// Set while a translation runs; tested and set in one atomic step, cleared
-// only by the translation that set it.
-inline std::atomic_flag translatorBusy = ATOMIC_FLAG_INIT;
-
-// Set when the last translation met the comment code "$doautoclipboard";
-// nothing acts on it.
-inline std::atomic<bool> autoClipboardRequested{false};
 
 // Returns the text the host should compile in place of `code`: null for a
 // null code, `code` itself when translation is off or the code is left

@@ -1,8 +1,9 @@
 // Puts the translator into the host's compile path and takes it out again.
 //
 // installCompileHook patches the host's compile entry (found through
-// hostExtInfo) so that every compile call passes through translateForCompile;
-// removeCompileHook restores the entry. The component lifecycle calls both.
+// state.hostExtInfo) so that every compile call passes through
+// translateForCompile, and records it in state.hookTarget; removeCompileHook
+// restores the entry. The component lifecycle calls both.
 //
 // Threads: install and remove are called by the host's instance lifecycle,
 // one at a time and never at once with each other. Compile calls may run on
@@ -14,6 +15,8 @@
 // and the 32-bit x86 tests link the patching hook, the other tests a
 // recorder that only counts the calls.
 #pragma once
+
+#include "host/plugin/plugin_state.h"
 
 namespace quorvane {
 
@@ -30,7 +33,7 @@ enum class HookOutcome {
   NotWritable,       // the entry's memory could not be made writable
 };
 
-HookOutcome installCompileHook();
-HookOutcome removeCompileHook();
+HookOutcome installCompileHook(PluginState& state);
+HookOutcome removeCompileHook(PluginState& state);
 
 }  // namespace quorvane

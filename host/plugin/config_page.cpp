@@ -4,34 +4,28 @@
 #include "host/plugin/memory_reserve.h"
 #include "host/plugin/platform.h"
 #include "host/plugin/plugin_state.h"
-#include "host/plugin/shared_settings.h"
 #include "version/version.h"
 
 namespace quorvane {
 
 namespace {
 
-// The two edit boxes of the page that was initialised last; null on a page
-// without them and once that page is gone.
-WindowHandle rememberedLogDirectoryBox = nullptr;
-WindowHandle rememberedGlobalCodeBox = nullptr;
+GlobalCodeMap::Key configKey(const PluginState& state) {
+  return GlobalCodeMap::keyOf(state.configInstance);
+}
 
-GlobalCodeMap::Key configKey() { return GlobalCodeMap::keyOf(configInstance); }
-
-void initialise(WindowHandle dialog) {
-  rememberedLogDirectoryBox = platform::dialogItem(dialog, page::logDirectoryBox);
-  if (rememberedLogDirectoryBox != nullptr) {
-    platform::setWindowText(rememberedLogDirectoryBox, logDirectory.get());
+void initialise(PluginState& state, WindowHandle dialog) {
+  state.logDirectoryBox = platform::dialogItem(dialog, page::logDirectoryBox);
+  if (state.logDirectoryBox != nullptr) {
+    platform::setWindowText(state.logDirectoryBox, state.logDirectory.get());
   }
-  rememberedGlobalCodeBox = platform::dialogItem(dialog, page::globalCodeBox);
-  const std::string globalCode = globalCodeMap.entry(configKey());
-  if (rememberedGlobalCodeBox != nullptr) {
-    platform::setWindowText(rememberedGlobalCodeBox, globalCode);
-  }
-  platform::checkDialogButton(dialog, page::loggingBox, loggingEnabled.load() != 0);
-  platform::checkDialogButton(dialog, page::translationBox, translationEnabled.load() != 0);
-  platform::checkDialogButton(dialog, page::firstLevelBox, translateFirstLevel.load() != 0);
-  platform::checkDialogButton(dialog, page::commentCodesBox, readCommentCodes.load() != 0);
+  state.globalCodeBox = platform::dialogItem(dialog, page::globalCodeBox);
+  const std::string globalCode = state.globalCode.entry(configKey(state));
+  if (state.globalCodeBox != nullptr) platform::setWindowText(state.globalCodeBox, globalCode);
+  platform::checkDialogButton(dialog, page::loggingBox, state.loggingEnabled.load() != 0);
+  platform::checkDialogButton(dialog, page::translationBox, state.translationEnabled.load() != 0);
+  platform::checkDialogButton(dialog, page::firstLevelBox, state.translateFirstLevel.load() != 0);
+  platform::checkDialogButton(dialog, page::commentCodesBox, state.readCommentCodes.load() != 0);
 }
 
 // Gives a box a new width, and a new height unless `height` is negative and
@@ -45,41 +39,42 @@ void resizeBox(WindowHandle box, std::int32_t width, std::int32_t height) {
   platform::placeWindow(box, rect, platform::hasVisibleStyle(box));
 }
 
-void resize(std::intptr_t packedSize) {
+void resize(const PluginState& state, std::intptr_t packedSize) {
   const auto width = static_cast<std::int32_t>(packedSize & 0xFFFF);
   const auto height = static_cast<std::int32_t>((packedSize >> 16) & 0xFFFF);
   constexpr std::int32_t keepHeight = -1;
-  resizeBox(rememberedLogDirectoryBox, width - 143, keepHeight);
-  resizeBox(rememberedGlobalCodeBox, width - 9, height - 145);
+  resizeBox(state.logDirectoryBox, width - 143, keepHeight);
+  resizeBox(state.globalCodeBox, width - 9, height - 145);
 }
 
-void editChanged(WindowHandle dialog, int itemId) {
+void editChanged(PluginState& state, WindowHandle dialog, int itemId) {
+  std::string text = platform::windowText(platform::dialogItem(dialog, itemId));
   if (itemId == page::logDirectoryBox) {
-    logDirectory.set(platform::windowText(platform::dialogItem(dialog, itemId)));
+    state.logDirectory.set(std::move(text));
   } else if (itemId == page::globalCodeBox) {
-    globalCodeMap.setEntry(configKey(), platform::windowText(platform::dialogItem(dialog, itemId)));
+    state.globalCode.setEntry(configKey(state), std::move(text));
   }
 }
 
-void checkBoxCommand(WindowHandle dialog, int itemId) {
+void checkBoxCommand(PluginState& state, WindowHandle dialog, int itemId) {
   const std::int32_t ticked = platform::isDialogButtonChecked(dialog, itemId) ? 1 : 0;
   switch (itemId) {
-    case page::loggingBox: loggingEnabled = ticked; break;
-    case page::translationBox: translationEnabled = ticked; break;
-    case page::firstLevelBox: translateFirstLevel = static_cast<std::uint8_t>(ticked); break;
-    case page::commentCodesBox: readCommentCodes = ticked; break;
+    case page::loggingBox: state.loggingEnabled = ticked; break;
+    case page::translationBox: state.translationEnabled = ticked; break;
+    case page::firstLevelBox: state.translateFirstLevel = static_cast<std::uint8_t>(ticked); break;
+    case page::commentCodesBox: state.readCommentCodes = ticked; break;
     default: break;
   }
 }
 
-void command(WindowHandle dialog, std::uintptr_t wParam) {
+void command(PluginState& state, WindowHandle dialog, std::uintptr_t wParam) {
   const int itemId = static_cast<int>(wParam & 0xFFFF);
   const auto notification = static_cast<std::uint32_t>((wParam >> 16) & 0xFFFF);
   if (notification == platform::editChanged &&
       (itemId == page::logDirectoryBox || itemId == page::globalCodeBox)) {
-    editChanged(dialog, itemId);
+    editChanged(state, dialog, itemId);
   } else {
-    checkBoxCommand(dialog, itemId);
+    checkBoxCommand(state, dialog, itemId);
   }
 }
 
@@ -88,14 +83,15 @@ void command(WindowHandle dialog, std::uintptr_t wParam) {
 std::intptr_t configPageProcedure(WindowHandle dialog, std::uint32_t message, std::uintptr_t wParam,
                                   std::intptr_t lParam) {
   memory_reserve::setAside();
+  PluginState& state = pluginState();
   try {
     switch (message) {
-      case platform::message::initDialog: initialise(dialog); break;
-      case platform::message::size: resize(lParam); break;
-      case platform::message::command: command(dialog, wParam); break;
+      case platform::message::initDialog: initialise(state, dialog); break;
+      case platform::message::size: resize(state, lParam); break;
+      case platform::message::command: command(state, dialog, wParam); break;
       case platform::message::destroy:
-        rememberedLogDirectoryBox = nullptr;
-        rememberedGlobalCodeBox = nullptr;
+        state.logDirectoryBox = nullptr;
+        state.globalCodeBox = nullptr;
         break;
       default: break;
     }

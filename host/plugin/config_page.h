@@ -15,7 +15,8 @@ namespace quorvane {
 WindowHandle openConfigPage(bool active, ModuleHandle module, WindowHandle parent);
 
 // The procedure shared by every page. Whichever page a message comes from,
-// it acts for configInstance, the instance whose page was created last.
+// it acts for the state's configInstance, the instance whose page was
+// created last.
 // Returns 0 for every message; never throws.
 std::intptr_t configPageProcedure(WindowHandle dialog, std::uint32_t message, std::uintptr_t wParam,
                                   std::intptr_t lParam);

@@ -1,7 +1,6 @@
 #include "host/plugin/ini_file.h"
 
 #include "host/plugin/platform.h"
-#include "host/plugin/shared_settings.h"
 
 namespace quorvane {
 
@@ -19,7 +18,9 @@ std::string directoryOf(std::string_view fileName) {
   return std::string(fileName.substr(0, lastSeparator));
 }
 
-std::string iniFilePath() { return libraryDirectory.get() + "\\quorvane.ini"; }
+std::string iniFilePath(const PluginState& state) {
+  return state.libraryDirectory.get() + "\\quorvane.ini";
+}
 
 std::string firstWord(std::string_view text) {
   std::size_t begin = 0;
@@ -29,14 +30,16 @@ std::string firstWord(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
-std::string readLogDirectoryFromIni() {
+std::string readLogDirectoryFromIni(const PluginState& state) {
   std::string text;
-  if (!platform::readFile(iniFilePath(), text)) return defaultLogDirectory;
+  if (!platform::readFile(iniFilePath(state), text)) return defaultLogDirectory;
   std::string word = firstWord(text);
   if (word.empty()) return defaultLogDirectory;
   return word;
 }
 
-void writeLogDirectoryToIni() { platform::writeFile(iniFilePath(), logDirectory.get()); }
+void writeLogDirectoryToIni(const PluginState& state) {
+  platform::writeFile(iniFilePath(state), state.logDirectory.get());
+}
 
 }  // namespace quorvane

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/plugin/plugin_state.h"
+
 namespace quorvane {
 
 inline constexpr const char* defaultLogDirectory = "C:\\avslog";
@@ -16,8 +18,8 @@ inline constexpr std::size_t maxIniWordLength = 2047;
 // text when there is none.
 std::string directoryOf(std::string_view fileName);
 
-// libraryDirectory followed by "\quorvane.ini".
-std::string iniFilePath();
+// The library directory followed by "\quorvane.ini".
+std::string iniFilePath(const PluginState& state);
 
 // The first word of the ini text: leading whitespace skipped, ended by the
 // next space, tab, CR, LF, vertical tab or form feed, at most
@@ -26,10 +28,10 @@ std::string firstWord(std::string_view text);
 
 // The log directory the ini file names, or defaultLogDirectory when the file
 // cannot be read or holds no word.
-std::string readLogDirectoryFromIni();
+std::string readLogDirectoryFromIni(const PluginState& state);
 
-// Writes logDirectory into the ini file; a file that cannot be opened is left
-// as it is, without a message.
-void writeLogDirectoryToIni();
+// Writes the log directory into the ini file; a file that cannot be opened
+// is left as it is, without a message.
+void writeLogDirectoryToIni(const PluginState& state);
 
 }  // namespace quorvane

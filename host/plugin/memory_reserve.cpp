@@ -1,8 +1,9 @@
 #include "host/plugin/memory_reserve.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "host/plugin/plugin_state.h"
 
 namespace quorvane::memory_reserve {
 
@@ -12,19 +13,18 @@ namespace {
 // before it frees anything.
 constexpr std::size_t reserveSize = std::size_t{64} << 10;
 
-std::atomic<void*> reserve{nullptr};
-
 // The new handler: operator new calls it when malloc finds no memory.
 // Letting operator new try again would spend the reserve on the request;
 // throwing at once leaves the room to the exception.
 void spendReserve() {
-  if (void* block = reserve.exchange(nullptr)) std::free(block);
+  if (void* block = pluginState().memoryReserve.exchange(nullptr)) std::free(block);
   throw std::bad_alloc();
 }
 
 }  // namespace
 
 void setAside() noexcept {
+  std::atomic<void*>& reserve = pluginState().memoryReserve;
   if (reserve.load(std::memory_order_acquire) != nullptr) return;
   std::set_new_handler(&spendReserve);
   void* block = std::malloc(reserveSize);

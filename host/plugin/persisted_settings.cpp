@@ -52,27 +52,28 @@ class RecordReader {
 
 }  // namespace
 
-std::int32_t saveSettingsOf(GlobalCodeMap::Key instance, unsigned char* data) {
-  writeLittleEndian(data, translationEnabled.load());
-  writeLittleEndian(data + 4, loggingEnabled.load());
-  writeLittleEndian(data + 8, translateFirstLevel.load() != 0 ? 1 : 0);
-  writeLittleEndian(data + 12, readCommentCodes.load());
-  const std::string globalCode = globalCodeMap.entry(instance);
+std::int32_t saveSettingsOf(PluginState& state, GlobalCodeMap::Key instance, unsigned char* data) {
+  writeLittleEndian(data, state.translationEnabled.load());
+  writeLittleEndian(data + 4, state.loggingEnabled.load());
+  writeLittleEndian(data + 8, state.translateFirstLevel.load() != 0 ? 1 : 0);
+  writeLittleEndian(data + 12, state.readCommentCodes.load());
+  const std::string globalCode = state.globalCode.entry(instance);
   std::memcpy(data + 16, globalCode.data(), globalCode.size());
   data[16 + globalCode.size()] = 0;
   return static_cast<std::int32_t>(17 + globalCode.size());
 }
 
-void loadSettingsInto(GlobalCodeMap::Key instance, const unsigned char* data, std::int32_t length) {
+void loadSettingsInto(PluginState& state, GlobalCodeMap::Key instance, const unsigned char* data,
+                      std::int32_t length) {
   const std::size_t usable = data == nullptr || length < 0 ? 0 : static_cast<std::size_t>(length);
   RecordReader reader(data, usable);
   std::int32_t value = 0;
   // Once fewer than four bytes remain, no later switch is read either.
-  if (reader.nextSwitch(value)) translationEnabled = value;
-  if (reader.nextSwitch(value)) loggingEnabled = value;
-  if (reader.nextSwitch(value)) translateFirstLevel = value != 0 ? 1 : 0;
-  if (reader.nextSwitch(value)) readCommentCodes = value;
-  globalCodeMap.setEntry(instance, usable == 0 ? std::string() : reader.text());
+  if (reader.nextSwitch(value)) state.translationEnabled = value;
+  if (reader.nextSwitch(value)) state.loggingEnabled = value;
+  if (reader.nextSwitch(value)) state.translateFirstLevel = value != 0 ? 1 : 0;
+  if (reader.nextSwitch(value)) state.readCommentCodes = value;
+  state.globalCode.setEntry(instance, usable == 0 ? std::string() : reader.text());
 }
 
 }  // namespace quorvane

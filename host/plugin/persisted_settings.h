@@ -11,18 +11,19 @@
 
 #include <cstdint>
 
-#include "host/plugin/shared_settings.h"
+#include "host/plugin/plugin_state.h"
 
 namespace quorvane {
 
 // Writes the record into the host's buffer; returns its length, 17 + the
 // length of the global code.
-std::int32_t saveSettingsOf(GlobalCodeMap::Key instance, unsigned char* data);
+std::int32_t saveSettingsOf(PluginState& state, GlobalCodeMap::Key instance, unsigned char* data);
 
 // Reads a record the host hands back. A short record sets the switches it
 // reaches, in order, and its global code is what follows the last switch
 // read, up to a zero byte or the end; a negative length counts as empty.
 // Nothing past `length` is read.
-void loadSettingsInto(GlobalCodeMap::Key instance, const unsigned char* data, std::int32_t length);
+void loadSettingsInto(PluginState& state, GlobalCodeMap::Key instance, const unsigned char* data,
+                      std::int32_t length);
 
 }  // namespace quorvane

@@ -10,7 +10,6 @@
 #include "host/plugin/persisted_settings.h"
 #include "host/plugin/platform.h"
 #include "host/plugin/plugin_state.h"
-#include "host/plugin/shared_settings.h"
 
 namespace quorvane {
 
@@ -19,52 +18,51 @@ namespace quorvane {
 // lifecycle (count, role, hook) is always done.
 
 TranslatorComponent::TranslatorComponent() {
+  PluginState& state = pluginState();
   try {
-    libraryDirectory.set(directoryOf(platform::moduleFileName(moduleHandle)));
+    state.libraryDirectory.set(directoryOf(platform::moduleFileName(state.moduleHandle)));
   } catch (...) {
   }
-  if (activeRoleFree) takeActiveRoleAndSetUp();
-  ++instanceCount;
+  if (state.activeRoleFree) takeActiveRoleAndSetUp(state);
+  ++state.instanceCount;
 }
 
-void TranslatorComponent::takeActiveRoleAndSetUp() {
-  activeRoleFree = false;
-  translationEnabled = 0;
-  loggingEnabled = 0;
-  translateFirstLevel = 0;
-  readCommentCodes = 1;
+void TranslatorComponent::takeActiveRoleAndSetUp(PluginState& state) {
+  state.activeRoleFree = false;
+  state.translationEnabled = 0;
+  state.loggingEnabled = 0;
+  state.translateFirstLevel = 0;
+  state.readCommentCodes = 1;
   try {
-    globalCodeMap.setEntry(GlobalCodeMap::keyOf(this), std::string());
+    state.globalCode.setEntry(GlobalCodeMap::keyOf(this), std::string());
   } catch (...) {
   }
   active_ = 1;
   try {
-    logDirectory.set(readLogDirectoryFromIni());
+    state.logDirectory.set(readLogDirectoryFromIni(state));
   } catch (...) {
   }
-  installCompileHook();
+  installCompileHook(state);
 }
 
 TranslatorComponent::~TranslatorComponent() {
   memory_reserve::setAside();
-  --instanceCount;
+  PluginState& state = pluginState();
+  --state.instanceCount;
   if (active_ != 0) {
-    activeRoleFree = true;
+    state.activeRoleFree = true;
     try {
-      writeLogDirectoryToIni();
+      writeLogDirectoryToIni(state);
     } catch (...) {
     }
   }
-  if (instanceCount == 0) {
+  if (state.instanceCount == 0) {
     try {
-      globalCodeMap.setEntry(GlobalCodeMap::keyOf(this), std::string());
+      state.globalCode.setEntry(GlobalCodeMap::keyOf(this), std::string());
     } catch (...) {
     }
-    removeCompileHook();
-    try {
-      clearComponentNumbers();
-    } catch (...) {
-    }
+    removeCompileHook(state);
+    state.logNumbering.clearComponents();
   }
 }
 
@@ -78,15 +76,16 @@ void TranslatorComponent::destroy(std::uint32_t flags) {
 
 std::int32_t TranslatorComponent::runEffect(std::uint32_t, std::uint32_t, std::uint32_t,
                                             std::uint32_t, std::uint32_t, std::uint32_t) {
-  if (activeRoleFree && active_ == 0) {
-    activeRoleFree = false;
+  PluginState& state = pluginState();
+  if (state.activeRoleFree && active_ == 0) {
+    state.activeRoleFree = false;
     active_ = 1;
   }
   return 0;
 }
 
 WindowHandle TranslatorComponent::createConfigPage(ModuleHandle module, WindowHandle parentWindow) {
-  configInstance = this;
+  pluginState().configInstance = this;
   memory_reserve::setAside();
   try {
     return openConfigPage(active_ != 0, module, parentWindow);
@@ -100,7 +99,7 @@ const char* TranslatorComponent::getDescription() { return effectDescription; }
 void TranslatorComponent::loadSettings(unsigned char* data, std::int32_t length) {
   memory_reserve::setAside();
   try {
-    loadSettingsInto(GlobalCodeMap::keyOf(this), data, length);
+    loadSettingsInto(pluginState(), GlobalCodeMap::keyOf(this), data, length);
   } catch (...) {
   }
 }
@@ -108,7 +107,7 @@ void TranslatorComponent::loadSettings(unsigned char* data, std::int32_t length)
 std::int32_t TranslatorComponent::saveSettings(unsigned char* data) {
   memory_reserve::setAside();
   try {
-    return saveSettingsOf(GlobalCodeMap::keyOf(this), data);
+    return saveSettingsOf(pluginState(), GlobalCodeMap::keyOf(this), data);
   } catch (...) {
     return 0;
   }

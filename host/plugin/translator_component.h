@@ -15,6 +15,7 @@
 #include <new>
 
 #include "host/interface/host_interface.h"
+#include "host/plugin/plugin_state.h"
 
 namespace quorvane {
 
@@ -57,7 +58,7 @@ class TranslatorComponent final : public HostEffectBase {
   // Only slot 0 destroys an instance.
   ~TranslatorComponent();
 
-  void takeActiveRoleAndSetUp();
+  void takeActiveRoleAndSetUp(PluginState& state);
 
   std::uint8_t active_ = 0;
 };

@@ -15,7 +15,8 @@
 //   after its memory was found readable and compared; removal writes only
 //   where our patch stands. Anything else is left alone, the outcome says
 //   why, and the translator simply stays out of the compile path.
-// - hookTarget names a target only while our patch stands there.
+// - PluginState::hookTarget names a target only while our patch stands
+//   there.
 // - Every value a compile call needs later (its return address, the host's
 //   text, the text handed to the host) lives in that call's own stack frame,
 //   so calls on different threads, or nested on one thread, never mix them.
@@ -31,7 +32,6 @@
 #include "host/plugin/compile_entry.h"
 #include "host/plugin/compile_hook.h"
 #include "host/plugin/platform.h"
-#include "host/plugin/plugin_state.h"
 
 #if !defined(__i386__)
 #error "The compile hook patches 32-bit x86 code; other builds use the recorder."
@@ -153,10 +153,6 @@ namespace quorvane {
 
 namespace {
 
-// The compile entry that holds our patch, 0 when none. Set only once the
-// patch stands there.
-std::uint32_t hookTarget = 0;
-
 PatchSequence ourPatch() {
   PatchSequence patch;
   patch.trampoline =
@@ -187,34 +183,34 @@ bool write(std::uint32_t target, const void* bytes) {
 
 }  // namespace
 
-HookOutcome installCompileHook() {
-  const std::uint32_t target = compileEntryOf(hostExtInfo);
+HookOutcome installCompileHook(PluginState& state) {
+  const std::uint32_t target = compileEntryOf(state.hostExtInfo);
   if (target == 0) return HookOutcome::NoHostRecord;
   if (!isReadable(target)) return HookOutcome::NotReadable;
   const PatchSequence patch = ourPatch();
   if (holds(target, &patch)) {
-    hookTarget = target;
+    state.hookTarget = target;
     return HookOutcome::AlreadyInstalled;
   }
   if (!holds(target, RestoreSequence().bytes)) return HookOutcome::ForeignBytes;
   if (!write(target, &patch)) return HookOutcome::NotWritable;
-  hookTarget = target;
+  state.hookTarget = target;
   return HookOutcome::Installed;
 }
 
-HookOutcome removeCompileHook() {
-  if (hookTarget == 0) return HookOutcome::NotInstalled;
-  const std::uint32_t target = hookTarget;
+HookOutcome removeCompileHook(PluginState& state) {
+  if (state.hookTarget == 0) return HookOutcome::NotInstalled;
+  const std::uint32_t target = state.hookTarget;
   if (!isReadable(target)) return HookOutcome::NotReadable;
   const PatchSequence patch = ourPatch();
   // Someone else's bytes now: they are not ours to restore, and the patch
   // that was recorded is gone.
   if (!holds(target, &patch)) {
-    hookTarget = 0;
+    state.hookTarget = 0;
     return HookOutcome::ForeignBytes;
   }
   if (!write(target, RestoreSequence().bytes)) return HookOutcome::NotWritable;
-  hookTarget = 0;
+  state.hookTarget = 0;
   return HookOutcome::Removed;
 }
 

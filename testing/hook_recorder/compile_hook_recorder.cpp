@@ -20,14 +20,14 @@ void reset() {
 
 }  // namespace compile_hook_recorder
 
-HookOutcome installCompileHook() {
+HookOutcome installCompileHook(PluginState&) {
   ++compile_hook_recorder::calls().installs;
   const bool was = compile_hook_recorder::installed();
   compile_hook_recorder::isInstalled = true;
   return was ? HookOutcome::AlreadyInstalled : HookOutcome::Installed;
 }
 
-HookOutcome removeCompileHook() {
+HookOutcome removeCompileHook(PluginState&) {
   ++compile_hook_recorder::calls().removes;
   const bool was = compile_hook_recorder::installed();
   compile_hook_recorder::isInstalled = false;

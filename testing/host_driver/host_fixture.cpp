@@ -4,7 +4,6 @@
 #include "host/plugin/code_logger.h"
 #include "host/plugin/compile_entry.h"
 #include "host/plugin/plugin_state.h"
-#include "host/plugin/shared_settings.h"
 #include "testing/hook_recorder/compile_hook_recorder.h"
 #include "testing/host_driver/resource_script.h"
 #include "testing/platform_standin/platform_standin.h"
@@ -32,22 +31,8 @@ void defineDialogsFromResourceScript() {
   }
 }
 
-namespace {
-
-void putSettingsBackToLoadValues() {
-  translationEnabled = 0;
-  loggingEnabled = 0;
-  translateFirstLevel = 0;
-  readCommentCodes = 1;
-  logDirectory.set("");
-  libraryDirectory.set("");
-  globalCodeMap.clearAll();
-}
-
-}  // namespace
-
 void HostFixture::SetUp() {
-  putSettingsBackToLoadValues();
+  pluginState().resetForTesting();
   platform::standin::reset();
   compile_hook_recorder::reset();
   defineDialogsFromResourceScript();
@@ -62,13 +47,10 @@ void HostFixture::SetUp() {
 void HostFixture::TearDown() {
   for (HostEffectBase* effect : alive_) slot::destroy(effect, freeMemoryFlag);
   alive_.clear();
-  EXPECT_EQ(instanceCount, 0);
-  EXPECT_TRUE(activeRoleFree);
-  configInstance = nullptr;
-  hostExtInfo = nullptr;
-  moduleHandle = nullptr;
+  EXPECT_EQ(pluginState().instanceCount, 0);
+  EXPECT_TRUE(pluginState().activeRoleFree);
   platform::standin::reset();
-  putSettingsBackToLoadValues();
+  pluginState().resetForTesting();
 }
 
 HostEffectBase* HostFixture::create() {
