@@ -51,6 +51,25 @@ void LogNumbering::clearComponents() {
   contexts_.clear();
 }
 
+void DiagnosticsLog::addNewest(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  // A compile with more lines than fit keeps its first ones.
+  const std::size_t kept = lines.size() < capacity ? lines.size() : capacity;
+  std::lock_guard<StateLock> hold(lock_);
+  lines_.insert(lines_.begin(), lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kept));
+  if (lines_.size() > capacity) lines_.resize(capacity);
+}
+
+std::vector<std::string> DiagnosticsLog::lines() const {
+  std::lock_guard<StateLock> hold(lock_);
+  return {lines_.begin(), lines_.end()};
+}
+
+void DiagnosticsLog::clear() {
+  std::lock_guard<StateLock> hold(lock_);
+  lines_.clear();
+}
+
 void PluginState::resetForTesting() {
   hostExtInfo = nullptr;
   moduleHandle = nullptr;
@@ -60,6 +79,8 @@ void PluginState::resetForTesting() {
   hookTarget = 0;
   logDirectoryBox = nullptr;
   globalCodeBox = nullptr;
+  diagnosticsBox = nullptr;
+  diagnosticsPage = nullptr;
   translationEnabled = 0;
   loggingEnabled = 0;
   translateFirstLevel = 0;
@@ -73,6 +94,7 @@ void PluginState::resetForTesting() {
   logNumbering.contexts_.clear();
   logNumbering.lastContext_ = 0;
   logNumbering.lastPart_ = 0;
+  diagnostics.lines_.clear();
 }
 
 PluginState& pluginState() {

@@ -15,7 +15,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -97,6 +99,26 @@ class LogNumbering {
   std::int32_t lastPart_ = 0;
 };
 
+// What the compiles told about their code, for the settings page: one line
+// per diagnostic, newest first, at most `capacity` of them; older ones drop
+// off the end.
+class DiagnosticsLog {
+ public:
+  static constexpr std::size_t capacity = 100;
+  explicit DiagnosticsLog(StateLock& lock) : lock_(lock) {}
+
+  // Puts one compile's lines, in their order, in front of the older ones.
+  void addNewest(const std::vector<std::string>& lines);
+  // Every line, newest first.
+  std::vector<std::string> lines() const;
+  void clear();
+
+ private:
+  friend struct PluginState;
+  StateLock& lock_;
+  std::deque<std::string> lines_;
+};
+
 struct PluginState {
   // ---- lifecycle ----
 
@@ -118,6 +140,7 @@ struct PluginState {
   // without them and once that page is gone.
   WindowHandle logDirectoryBox = nullptr;
   WindowHandle globalCodeBox = nullptr;
+  WindowHandle diagnosticsBox = nullptr;
 
   // ---- atomic ----
 
@@ -138,6 +161,10 @@ struct PluginState {
   // The block operator new spends when memory runs out (memory_reserve.h);
   // null while spent.
   std::atomic<void*> memoryReserve{nullptr};
+  // The page that shows the diagnostics, null while none is open: set and
+  // cleared by the page, read by the compiles, which post it a message
+  // when they have added lines and never touch its windows themselves.
+  std::atomic<WindowHandle> diagnosticsPage{nullptr};
 
   // ---- locked ----
 
@@ -149,6 +176,7 @@ struct PluginState {
   SharedText libraryDirectory{lock};
   GlobalCodeMap globalCode{lock};
   LogNumbering logNumbering{lock};
+  DiagnosticsLog diagnostics{lock};
 
   // Puts every field back to its value at load, for tests that load the
   // plug-in's code once and play many hosts with it. The plug-in never
