@@ -6,7 +6,7 @@
 
 #include "host_compiles.h"
 #include "plugin_fixture.h"
-#include "winload/records.h"
+#include "winload/observed/records.h"
 
 namespace quorvane::dll_testing {
 namespace {

@@ -3,7 +3,7 @@
 // texts, check boxes, typing (EN_CHANGE), clicks, WM_SIZE and WM_DESTROY.
 #include "host_compiles.h"
 #include "plugin_fixture.h"
-#include "winload/ui.h"
+#include "winload/win32/ui.h"
 
 namespace quorvane::dll_testing {
 namespace {

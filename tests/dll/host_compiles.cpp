@@ -1,6 +1,6 @@
 #include "host_compiles.h"
 
-#include "winload/crt_heap.h"
+#include "winload/msvcrt/crt_heap.h"
 
 namespace quorvane::dll_testing {
 

@@ -7,10 +7,10 @@
 
 #include "host_compiles.h"
 #include "plugin_fixture.h"
-#include "winload/crt_heap.h"
-#include "winload/machine_call.h"
-#include "winload/records.h"
-#include "winload/ui.h"
+#include "winload/loader/machine_call.h"
+#include "winload/msvcrt/crt_heap.h"
+#include "winload/observed/records.h"
+#include "winload/win32/ui.h"
 
 namespace quorvane::dll_testing {
 namespace {

@@ -9,12 +9,13 @@
 
 #include "host_compiles.h"
 #include "plugin_fixture.h"
-#include "winload/api_registry.h"
-#include "winload/crt_heap.h"
-#include "winload/load_error.h"
-#include "winload/loader.h"
-#include "winload/ui.h"
-#include "winload/windows_paths.h"
+#include "winload/loader/api_registry.h"
+#include "winload/loader/load_error.h"
+#include "winload/loader/loader.h"
+#include "winload/msvcrt/crt_heap.h"
+#include "winload/win32/load_library.h"
+#include "winload/win32/ui.h"
+#include "winload/win32/windows_paths.h"
 
 namespace quorvane::dll_testing {
 namespace {

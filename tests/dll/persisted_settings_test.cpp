@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "plugin_fixture.h"
-#include "winload/machine_call.h"
+#include "winload/loader/machine_call.h"
 
 namespace quorvane::dll_testing {
 namespace {

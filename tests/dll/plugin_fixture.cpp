@@ -5,12 +5,15 @@
 #include <filesystem>
 
 #include "host_compiles.h"
-#include "winload/crt_heap.h"
-#include "winload/faults.h"
-#include "winload/loader.h"
-#include "winload/machine_call.h"
-#include "winload/records.h"
-#include "winload/windows_paths.h"
+#include "winload/loader/loader.h"
+#include "winload/loader/machine_call.h"
+#include "winload/msvcrt/crt_heap.h"
+#include "winload/msvcrt/msvcrt_module.h"
+#include "winload/observed/faults.h"
+#include "winload/observed/records.h"
+#include "winload/win32/load_library.h"
+#include "winload/win32/win32_modules.h"
+#include "winload/win32/windows_paths.h"
 
 namespace quorvane::dll_testing {
 
@@ -28,6 +31,11 @@ std::int32_t littleEndianAt(const std::vector<unsigned char>& bytes, std::size_t
 }
 
 }  // namespace
+
+void registerWindowsModules() {
+  winload::registerWin32Modules();
+  winload::registerMsvcrtModule();
+}
 
 std::vector<unsigned char> bytesOf(const Record& record) {
   std::vector<unsigned char> bytes;
@@ -59,6 +67,7 @@ void PluginTest::SetUp() {
   ASSERT_TRUE(std::filesystem::is_regular_file(QUORVANE_PLUGIN_DLL))
       << "The plug-in " << QUORVANE_PLUGIN_DLL << " is missing; build it first with "
       << "`cmake --preset mingw && cmake --build --preset mingw`, or set QUORVANE_PLUGIN_DLL.";
+  registerWindowsModules();
   winload::paths::setDriveRoot(drive.path());
   winload::paths::setCurrentDirectory("C:\\Host");
   std::filesystem::create_directories(hostPath("C:\\Host\\Plugins"));

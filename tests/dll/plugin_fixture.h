@@ -29,6 +29,10 @@ struct Record {
 std::vector<unsigned char> bytesOf(const Record& record);
 Record recordOf(const std::vector<unsigned char>& bytes);
 
+// The DLL's Windows: the loader's KERNEL32.dll, USER32.dll and msvcrt.dll,
+// registered once for the test program.
+void registerWindowsModules();
+
 class PluginTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -9,13 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "plugin_fixture.h"
 #include "testing/mock_host/host_calls.h"
-#include "winload/api_registry.h"
-#include "winload/crt_errno.h"
-#include "winload/faults.h"
-#include "winload/last_error.h"
-#include "winload/machine_call.h"
-#include "winload/windows_paths.h"
+#include "winload/loader/api_registry.h"
+#include "winload/loader/machine_call.h"
+#include "winload/msvcrt/crt_errno.h"
+#include "winload/observed/faults.h"
+#include "winload/win32/last_error.h"
+#include "winload/win32/windows_paths.h"
 
 namespace quorvane::dll_testing {
 namespace {
@@ -38,6 +39,7 @@ std::uint32_t text(const char* value) { return winload::addressOf(value); }
 class Win32Semantics : public ::testing::Test {
  protected:
   void SetUp() override {
+    registerWindowsModules();
     winload::paths::setDriveRoot(drive.path());
     winload::paths::setCurrentDirectory("C:\\");
     std::filesystem::create_directory(drive.path() + "/Data");

@@ -1,0 +1,29 @@
+#include "winload/win32/load_library.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "winload/loader/load_error.h"
+#include "winload/win32/windows_paths.h"
+
+namespace winload {
+
+namespace {
+
+std::vector<std::uint8_t> readImageFile(const std::string& windowsPath) {
+  const paths::HostPath host = paths::toHostPath(windowsPath);
+  if (host.error != 0) throw LoadError(windowsPath + " is not a path on drive C:");
+  std::ifstream in(host.path, std::ios::binary);
+  if (!in) throw LoadError("cannot read " + windowsPath + " (" + host.path + ")");
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+std::uint32_t loadLibrary(const std::string& windowsPath, LoadOptions options) {
+  if (const std::uint32_t loaded = addReference(windowsPath)) return loaded;
+  return loadImage(windowsPath, readImageFile(windowsPath), options);
+}
+
+}  // namespace winload

@@ -1,0 +1,194 @@
+// The numbers Windows documents that the loader's Win32 functions take and
+// give: error codes, handle values, page protections, file access, sharing,
+// creation and attributes, waits, thread priorities, code pages, window
+// styles, messages and notifications. One place for each, as the Windows
+// headers have them.
+#pragma once
+
+#include "winload/loader/win32_types.h"
+
+namespace winload {
+
+// GetLastError values.
+namespace error {
+inline constexpr DWORD success = 0;
+inline constexpr DWORD fileNotFound = 2;
+inline constexpr DWORD pathNotFound = 3;
+inline constexpr DWORD accessDenied = 5;
+inline constexpr DWORD invalidHandle = 6;
+inline constexpr DWORD notEnoughMemory = 8;
+inline constexpr DWORD badLength = 24;
+inline constexpr DWORD notSupported = 50;
+inline constexpr DWORD invalidParameter = 87;
+inline constexpr DWORD insufficientBuffer = 122;
+inline constexpr DWORD invalidName = 123;
+inline constexpr DWORD modNotFound = 126;
+inline constexpr DWORD procNotFound = 127;
+inline constexpr DWORD alreadyExists = 183;
+inline constexpr DWORD noMoreItems = 259;
+inline constexpr DWORD notOwner = 288;
+inline constexpr DWORD tooManyPosts = 298;
+inline constexpr DWORD mrMidNotFound = 317;
+inline constexpr DWORD invalidAddress = 487;
+inline constexpr DWORD noAccess = 998;
+inline constexpr DWORD invalidFlags = 1004;
+inline constexpr DWORD noUnicodeTranslation = 1113;
+inline constexpr DWORD invalidWindowHandle = 1400;
+inline constexpr DWORD tlwWithWsChild = 1406;
+inline constexpr DWORD invalidIndex = 1413;
+inline constexpr DWORD controlIdNotFound = 1421;
+inline constexpr DWORD resourceDataNotFound = 1812;
+inline constexpr DWORD resourceTypeNotFound = 1813;
+inline constexpr DWORD resourceNameNotFound = 1814;
+}  // namespace error
+
+// INVALID_HANDLE_VALUE, and the pseudo-handles GetCurrentProcess and
+// GetCurrentThread return.
+inline HANDLE const invalidHandleValue = reinterpret_cast<HANDLE>(-1);
+inline HANDLE const currentProcessPseudoHandle = reinterpret_cast<HANDLE>(-1);
+inline HANDLE const currentThreadPseudoHandle = reinterpret_cast<HANDLE>(-2);
+inline constexpr DWORD handleFlagInherit = 0x01;
+inline constexpr DWORD duplicateCloseSource = 0x01;
+
+// PAGE_* protections.
+namespace page {
+inline constexpr DWORD noAccess = 0x01;
+inline constexpr DWORD readOnly = 0x02;
+inline constexpr DWORD readWrite = 0x04;
+inline constexpr DWORD writeCopy = 0x08;
+inline constexpr DWORD execute = 0x10;
+inline constexpr DWORD executeRead = 0x20;
+inline constexpr DWORD executeReadWrite = 0x40;
+inline constexpr DWORD executeWriteCopy = 0x80;
+}  // namespace page
+
+// MEM_* states and types of VirtualQuery, and the top of user memory.
+namespace memory {
+inline constexpr DWORD commit = 0x1000;
+inline constexpr DWORD free = 0x10000;
+inline constexpr DWORD privateType = 0x20000;
+inline constexpr DWORD imageType = 0x1000000;
+inline constexpr std::uint32_t highestUserAddress = 0x7FFEFFFF;
+}  // namespace memory
+
+// CreateFileA's desired access and creation disposition.
+namespace access {
+inline constexpr DWORD genericRead = 0x80000000;
+}  // namespace access
+namespace creation {
+inline constexpr DWORD openExisting = 3;
+}  // namespace creation
+
+// FILE_ATTRIBUTE_*, and GetFileType's answers.
+namespace attribute {
+inline constexpr DWORD invalid = 0xFFFFFFFF;
+inline constexpr DWORD readOnly = 0x01;
+inline constexpr DWORD directory = 0x10;
+inline constexpr DWORD normal = 0x80;
+}  // namespace attribute
+namespace fileType {
+inline constexpr DWORD unknown = 0;
+inline constexpr DWORD disk = 1;
+inline constexpr DWORD character = 2;
+inline constexpr DWORD pipe = 3;
+}  // namespace fileType
+
+// Waits: the time-out that never ends and the results.
+namespace wait {
+inline constexpr DWORD infinite = 0xFFFFFFFF;
+inline constexpr DWORD object0 = 0;
+inline constexpr DWORD timeout = 258;
+inline constexpr DWORD failed = 0xFFFFFFFF;
+inline constexpr DWORD maximumObjects = 64;
+}  // namespace wait
+
+// THREAD_PRIORITY_* and the failure values of the thread functions.
+namespace priority {
+inline constexpr int idle = -15;
+inline constexpr int lowest = -2;
+inline constexpr int normal = 0;
+inline constexpr int highest = 2;
+inline constexpr int timeCritical = 15;
+inline constexpr int errorReturn = 0x7FFFFFFF;
+}  // namespace priority
+inline constexpr DWORD suspendFailed = 0xFFFFFFFF;
+inline constexpr DWORD tlsOutOfIndexes = 0xFFFFFFFF;
+
+// Code pages and the flags of the conversions and of FormatMessageA.
+namespace codePage {
+inline constexpr UINT ansi = 0;
+inline constexpr UINT oem = 1;
+inline constexpr UINT windows1252 = 1252;
+inline constexpr UINT utf8 = 65001;
+}  // namespace codePage
+inline constexpr DWORD mbErrInvalidChars = 0x08;
+namespace formatMessage {
+inline constexpr DWORD fromString = 0x400;
+inline constexpr DWORD fromModule = 0x800;
+inline constexpr DWORD fromSystem = 0x1000;
+}  // namespace formatMessage
+
+// Exceptions: EXCEPTION_CONTINUE_EXECUTION and EXCEPTION_NONCONTINUABLE.
+namespace exception {
+inline constexpr LONG continueExecution = -1;
+inline constexpr DWORD noncontinuable = 0x01;
+inline constexpr DWORD maximumParameters = 15;
+}  // namespace exception
+
+// Window styles (WS_*, DS_*, ES_*, BS_*).
+namespace style {
+inline constexpr std::uint32_t child = 0x40000000;
+inline constexpr std::uint32_t visible = 0x10000000;
+inline constexpr std::uint32_t disabled = 0x08000000;
+inline constexpr std::uint32_t tabStop = 0x00010000;
+inline constexpr std::uint32_t dialogSetFont = 0x40;
+inline constexpr std::uint32_t dialogShellFont = 0x48;
+inline constexpr std::uint32_t editMultiLine = 0x0004;
+inline constexpr std::uint32_t buttonTypeMask = 0x000F;
+}  // namespace style
+
+// Button types (the low bits of a button's style) and check states.
+namespace button {
+inline constexpr std::uint32_t autoCheckBox = 3;
+inline constexpr std::uint32_t threeState = 5;
+inline constexpr std::uint32_t autoThreeState = 6;
+inline constexpr UINT unchecked = 0;
+inline constexpr UINT checked = 1;
+inline constexpr UINT indeterminate = 2;
+}  // namespace button
+
+// Window messages (WM_*), and what WM_SIZE says.
+namespace message {
+inline constexpr std::uint32_t destroy = 0x0002;
+inline constexpr std::uint32_t size = 0x0005;
+inline constexpr std::uint32_t ncDestroy = 0x0082;
+inline constexpr std::uint32_t initDialog = 0x0110;
+inline constexpr std::uint32_t command = 0x0111;
+inline constexpr std::uint32_t sizeRestored = 0;
+}  // namespace message
+
+// WM_COMMAND notification codes of buttons (BN_*) and edit boxes (EN_*).
+namespace notification {
+inline constexpr std::uint32_t buttonClicked = 0x0000;
+inline constexpr std::uint32_t editChange = 0x0300;
+inline constexpr std::uint32_t editUpdate = 0x0400;
+}  // namespace notification
+
+// GetWindowLongA's indexes (GWL_*, and DWL_* of dialogs).
+namespace windowLong {
+inline constexpr int style = -16;
+inline constexpr int exStyle = -20;
+inline constexpr int id = -12;
+inline constexpr int parent = -8;
+inline constexpr int userData = -21;
+inline constexpr int dialogMessageResult = 0;
+inline constexpr int dialogProcedure = 4;
+}  // namespace windowLong
+
+// SW_* of a window placement.
+namespace show {
+inline constexpr UINT hide = 0;
+inline constexpr UINT normal = 1;
+}  // namespace show
+
+}  // namespace winload

@@ -1,0 +1,27 @@
+// The Win32 modules the loader implements, KERNEL32.dll and USER32.dll, as
+// tables of the loader's registry (loader/api_registry.h).
+#pragma once
+
+#include <span>
+
+#include "winload/loader/api_registry.h"
+
+namespace winload {
+
+// Registers both modules' implementations; again does nothing.
+void registerWin32Modules();
+
+// The tables, one per file of implementations.
+std::span<ApiEntry> kernel32FileApis();
+std::span<ApiEntry> kernel32ModuleApis();
+std::span<ApiEntry> kernel32MemoryApis();
+std::span<ApiEntry> kernel32SyncApis();
+std::span<ApiEntry> kernel32ObjectApis();
+std::span<ApiEntry> kernel32ThreadApis();
+std::span<ApiEntry> kernel32TlsApis();
+std::span<ApiEntry> kernel32ExceptionApis();
+std::span<ApiEntry> kernel32TextApis();
+std::span<ApiEntry> user32DialogApis();
+std::span<ApiEntry> user32MessageBoxApis();
+
+}  // namespace winload

@@ -1,0 +1,137 @@
+#include "winload/win32/windows_paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <vector>
+
+namespace winload::paths {
+
+namespace {
+
+std::string root;
+std::string currentDirectory = "C:\\";
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool hasDriveLetter(std::string_view path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// Characters Windows refuses inside a name.
+bool isValidName(std::string_view name) {
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32) return false;
+    switch (c) {
+      case '<':
+      case '>':
+      case ':':
+      case '"':
+      case '|':
+      case '?':
+      case '*': return false;
+      default: break;
+    }
+  }
+  return true;
+}
+
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The entry of `folder` that `name` means: itself when it exists, else the
+// one that differs only in case, else `name` as given.
+std::string existingSpelling(const std::string& folder, const std::string& name) {
+  struct stat info;
+  if (lstat((folder + "/" + name).c_str(), &info) == 0) return name;
+  DIR* directory = opendir(folder.c_str());
+  if (directory == nullptr) return name;
+  std::string found = name;
+  while (dirent* entry = readdir(directory)) {
+    if (sameIgnoringAsciiCase(entry->d_name, name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(directory);
+  return found;
+}
+
+// Splits the part after the drive into names, applying "." and "..".
+std::vector<std::string> namesOf(std::string_view rest) {
+  std::vector<std::string> names;
+  std::size_t begin = 0;
+  while (begin <= rest.size()) {
+    std::size_t end = begin;
+    while (end < rest.size() && !isSeparator(rest[end])) ++end;
+    const std::string name(rest.substr(begin, end - begin));
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    begin = end + 1;
+  }
+  // Windows drops trailing dots and spaces from the last name.
+  if (!names.empty()) {
+    std::string& last = names.back();
+    while (!last.empty() && (last.back() == '.' || last.back() == ' ')) last.pop_back();
+    if (last.empty()) names.pop_back();
+  }
+  return names;
+}
+
+}  // namespace
+
+void setDriveRoot(std::string hostFolder) { root = std::move(hostFolder); }
+const std::string& driveRoot() { return root; }
+void setCurrentDirectory(std::string windowsFolder) { currentDirectory = std::move(windowsFolder); }
+
+HostPath toHostPath(std::string_view windowsPath) {
+  if (root.empty() || windowsPath.empty()) return {"", error::pathNotFound};
+  std::string full;
+  if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1])) {
+    return {"", error::pathNotFound};  // network and device paths
+  }
+  if (hasDriveLetter(windowsPath)) {
+    if (std::toupper(static_cast<unsigned char>(windowsPath[0])) != 'C') {
+      return {"", error::pathNotFound};
+    }
+    const std::string_view rest = windowsPath.substr(2);
+    full = !rest.empty() && isSeparator(rest[0])
+               ? std::string(rest)
+               : currentDirectory.substr(2) + "\\" + std::string(rest);
+  } else if (isSeparator(windowsPath[0])) {
+    full = std::string(windowsPath);
+  } else {
+    full = currentDirectory.substr(2) + "\\" + std::string(windowsPath);
+  }
+  std::string host = root;
+  for (const std::string& name : namesOf(full)) {
+    if (!isValidName(name)) return {"", error::invalidName};
+    host += "/" + existingSpelling(host, name);
+  }
+  return {host, 0};
+}
+
+std::string toWindowsPath(const std::string& hostPath) {
+  if (root.empty() || hostPath.compare(0, root.size(), root) != 0) return std::string();
+  std::string rest = hostPath.substr(root.size());
+  if (!rest.empty() && rest[0] != '/') return std::string();
+  for (char& c : rest) {
+    if (c == '/') c = '\\';
+  }
+  return "C:" + (rest.empty() ? std::string("\\") : rest);
+}
+
+}  // namespace winload::paths
