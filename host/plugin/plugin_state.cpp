@@ -1,5 +1,7 @@
 #include "host/plugin/plugin_state.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 std::string GlobalCodeMap::entry(Key instance) {
@@ -54,10 +56,17 @@ void LogNumbering::clearComponents() {
 void DiagnosticsLog::addNewest(const std::vector<std::string>& lines) {
   if (lines.empty()) return;
   // A compile with more lines than fit keeps its first ones.
-  const std::size_t kept = lines.size() < capacity ? lines.size() : capacity;
+  const auto kept = lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), capacity));
+  std::vector<std::string> merged(lines.begin(), kept);
+  // Room for all, so that nothing below allocates (or fails) half way.
+  merged.reserve(capacity);
   std::lock_guard<StateLock> hold(lock_);
-  lines_.insert(lines_.begin(), lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(kept));
-  if (lines_.size() > capacity) lines_.resize(capacity);
+  // At most capacity lines on either side: a bounded number of comparisons.
+  for (std::string& older : lines_) {
+    if (merged.size() == capacity) break;
+    if (std::find(lines.begin(), kept, older) == kept) merged.push_back(std::move(older));
+  }
+  lines_.swap(merged);
 }
 
 std::vector<std::string> DiagnosticsLog::lines() const {
@@ -66,8 +75,10 @@ std::vector<std::string> DiagnosticsLog::lines() const {
 }
 
 void DiagnosticsLog::clear() {
+  std::vector<std::string> none;
   std::lock_guard<StateLock> hold(lock_);
-  lines_.clear();
+  // Gives back the memory too: a cleared list holds nothing.
+  lines_.swap(none);
 }
 
 void PluginState::resetForTesting() {

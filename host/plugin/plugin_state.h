@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -101,13 +100,16 @@ class LogNumbering {
 
 // What the compiles told about their code, for the settings page: one line
 // per diagnostic, newest first, at most `capacity` of them; older ones drop
-// off the end.
+// off the end. The host compiles a box again at every change and every
+// load, so a line that comes again moves to the top instead of standing
+// twice.
 class DiagnosticsLog {
  public:
   static constexpr std::size_t capacity = 100;
   explicit DiagnosticsLog(StateLock& lock) : lock_(lock) {}
 
-  // Puts one compile's lines, in their order, in front of the older ones.
+  // Puts one compile's lines, in their order, in front of the older ones,
+  // and drops the older copies of them.
   void addNewest(const std::vector<std::string>& lines);
   // Every line, newest first.
   std::vector<std::string> lines() const;
@@ -116,7 +118,7 @@ class DiagnosticsLog {
  private:
   friend struct PluginState;
   StateLock& lock_;
-  std::deque<std::string> lines_;
+  std::vector<std::string> lines_;
 };
 
 struct PluginState {

@@ -2,6 +2,7 @@
 // window, clicks, typing, resizing and destroying, and a look at a window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ void resize(std::uint32_t window, int width, int height);
 // DestroyWindow: WM_DESTROY to the window, then its children go, then
 // WM_NCDESTROY; the handles are invalid afterwards.
 void destroy(std::uint32_t window);
+
+// The windows' thread runs its message loop until the queue is empty: each
+// message posted since, in order, goes to its window's procedure (a
+// dialog's to its dialog procedure); one for a window that is gone is
+// dropped. Returns how many were delivered.
+std::size_t pumpMessages();
 
 // A copy of the window's state, and its children's handles; empty
 // (handle 0) for a window that does not exist.
