@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text_utils.h"
 #include "translate/statements/checked_positions.h"
 
 namespace quorvane {
 
 namespace {
-
-bool isBlank(char byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
 
 bool isWordByte(char byte) {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
@@ -127,7 +126,7 @@ class StatementChecker {
     // "=": nothing, or something that ends in an operator, makes no sense.
     const std::size_t start = starts_.back();
     std::size_t before = at;
-    while (before > start && isBlank(text_[before - 1])) --before;
+    while (before > start && isWhitespace(text_[before - 1])) --before;
     if (before == start || text_[before - 1] == '=') {
       warn("operator-assignment", at, "this assignment has no target",
            "write the name the value goes to in front of the \"=\"");
@@ -147,7 +146,7 @@ class StatementChecker {
     const std::size_t start = starts_.back();
     std::size_t before = at;
     bool lineEnd = false;
-    while (before > start && isBlank(text_[before - 1])) {
+    while (before > start && isWhitespace(text_[before - 1])) {
       lineEnd = lineEnd || text_[before - 1] == '\n';
       --before;
     }
