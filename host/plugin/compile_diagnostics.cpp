@@ -84,7 +84,7 @@ std::string diagnosticsFileText(const std::vector<Diagnostic>& diagnostics,
     text.append(severityText(diagnostic))
         .append(diagnostic.message)
         .append(" [-W")
-        .append(diagnostic.name)
+        .append(diagnostic.name())
         .append("]\r\n");
     if (diagnostic.hint.empty()) continue;
     place(diagnostic);
