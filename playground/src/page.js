@@ -27,6 +27,12 @@ function element(id) {
   return document.getElementById(id);
 }
 
+// Writes a text only when it changes: each write costs the page a layout.
+function showText(id, text) {
+  const target = element(id);
+  if (target.textContent !== text) target.textContent = text;
+}
+
 async function copied(text) {
   try {
     await navigator.clipboard.writeText(text);
@@ -108,6 +114,12 @@ export class Page {
       if (menu.value) this.load(exampleState(this.examples, menu.value));
       menu.value = "";
     });
+    // Ctrl+Enter anywhere on the page; the editors take it themselves.
+    document.addEventListener("keydown", (event) => {
+      if ((event.ctrlKey || event.metaKey) && event.key === "Enter" && !event.defaultPrevented) {
+        this.translateNow();
+      }
+    });
     element("share").addEventListener("click", () => this.share());
     element("copy-crlf").addEventListener("click", () => this.copy(this.result.text));
     element("copy-lf").addEventListener("click", () => this.copy(lfText(this.result.text)));
@@ -116,6 +128,9 @@ export class Page {
   // Shows `state` whole, as opening a link or an example does.
   load(state) {
     this.state = makeState(state);
+    // A link from another version may name warnings this one lacks.
+    const known = this.translator.warningNames.map((entry) => entry.name);
+    this.state.silenced = this.state.silenced.filter((name) => known.includes(name));
     const { code, globals, mode, transFirst, library, silenced, werror } = this.state;
     this.code.setText(code);
     this.globals.texts = globals;
@@ -158,7 +173,12 @@ export class Page {
   translateNow() {
     clearTimeout(this.pending);
     const started = performance.now();
-    this.result = this.translator.translate(this.request());
+    try {
+      this.result = this.translator.translate(this.request());
+    } catch (error) {
+      // Only memory the browser would not give: the page stays usable.
+      this.result = { text: "", diagnostics: [], completed: false, failure: String(error) };
+    }
     this.showResult();
     saveState(this.state);
     const elapsed = performance.now() - started;
@@ -170,7 +190,8 @@ export class Page {
     const { text, diagnostics, completed, leftUntranslated, mode, transFirst, unmapped } = this.result;
     showOutput(element("output"), lfText(text));
     const notes = [];
-    if (leftUntranslated) notes.push("left untranslated (//$notrans)");
+    if (this.result.failure) notes.push(this.result.failure);
+    else if (leftUntranslated) notes.push("left untranslated (//$notrans)");
     else if (!completed) notes.push("the translation passed its bounds");
     else if (mode !== this.state.mode || transFirst !== this.state.transFirst) {
       notes.push(`comment codes set mode ${mode}${transFirst ? ", first level" : ""}`);
@@ -178,11 +199,17 @@ export class Page {
     if (unmapped > 0) {
       notes.push(`${unmapped} character${unmapped === 1 ? "" : "s"} outside Windows-1252 sent as "?"`);
     }
-    element("result-note").textContent = notes.join("; ");
+    showText("result-note", notes.join("; "));
     const errors = diagnostics.filter((diagnostic) => diagnostic.severity === "error").length;
-    element("diagnostic-count").textContent =
-      diagnostics.length === 0 ? "none" : `${errors} error(s), ${diagnostics.length - errors} warning(s)`;
-    renderDiagnostics(element("diagnostics"), diagnostics, (diagnostic) => this.jump(diagnostic));
+    showText(
+      "diagnostic-count",
+      diagnostics.length === 0 ? "none" : `${errors} error(s), ${diagnostics.length - errors} warning(s)`,
+    );
+    const listed = JSON.stringify(diagnostics);
+    if (listed !== this.listed) {
+      this.listed = listed;
+      renderDiagnostics(element("diagnostics"), diagnostics, (diagnostic) => this.jump(diagnostic));
+    }
     this.showSquiggles();
   }
 

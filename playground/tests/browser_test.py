@@ -119,7 +119,9 @@ class Browser:
         return self.run("return document.querySelector(arguments[0])?.textContent ?? null", selector)
 
     def texts(self, selector):
-        return self.run("return [...document.querySelectorAll(arguments[0])].map((node) => node.textContent)", selector)
+        return self.run(
+            "return [...document.querySelectorAll(arguments[0])].map((node) => node.textContent)", selector
+        )
 
     def wait(self, condition, message, seconds=10):
         try:
@@ -348,15 +350,18 @@ class PageTest(unittest.TestCase):
 
     def test_both_builds_run_from_disk_and_ask_for_nothing_else(self):
         self.browser.requested_urls()
-        for page, files in ((options.single, []), (Path(options.site) / "index.html", ["playground.css", "playground.js"])):
+        folder_page = Path(options.site) / "index.html"
+        for page, files in ((options.single, []), (folder_page, ["playground.css", "playground.js"])):
             self.browser.open(page_url(page))
             code = "a = 1; b = 2"
             self.browser.type_into('[data-testid="code"]', code)
             self.wait_for_output(self.cli_lf(code))
             self.browser.find('[data-testid="share"]').click()
-            self.browser.wait(lambda: self.browser.find('[data-testid="share-link"]').get_attribute("value"), "a link")
+            link = self.browser.find('[data-testid="share-link"]')
+            self.browser.wait(lambda: link.get_attribute("value"), "a link")
             urls = self.browser.requested_urls()
-            self.assertEqual(sorted(set(urls)), sorted(page_url(Path(page).parent / name) for name in [Path(page).name, *files]))
+            own_files = [page_url(Path(page).parent / name) for name in [Path(page).name, *files]]
+            self.assertEqual(sorted(set(urls)), sorted(own_files))
 
     def test_bytes_that_are_not_ascii(self):
         browser = self.browser
@@ -400,7 +405,8 @@ class TranslatorTest(unittest.TestCase):
                for (const mode of ['exec', 'plus', 'assign', 'linear']) {
                  for (const transFirst of [false, true]) {
                    const name = mode + (transFirst ? '-transfirst' : '') + '.txt';
-                   results[name] = window.quorvane.translate({code, globals, mode, transFirst, library, diagnose: false}).text;
+                   const request = {code, globals, mode, transFirst, library, diagnose: false};
+                   results[name] = window.quorvane.translate(request).text;
                  }
                }
                return results;""",
@@ -450,12 +456,11 @@ class TranslatorTest(unittest.TestCase):
             )
             self.assertEqual(shown, printed, name)
 
-    def test_hostile_code_ends_as_the_tool_ends_it_and_the_benchmark(self):
+    def test_hostile_code_ends_as_the_tool_ends_it(self):
         shapes = {
             'a million "("': "(" * 1_000_000,
             'a million "(" closed again': "(" * 1_000_000 + ")" * 1_000_000,
         }
-        print("\nplayground benchmark", file=sys.stderr)
         for label, code in shapes.items():
             output, _ = cli("translate", "--raw", "-", input_bytes=code.encode(), check=True)
             result = self.browser.run(
@@ -466,14 +471,28 @@ class TranslatorTest(unittest.TestCase):
             )
             self.assertEqual(result["text"], as_page_text(output), label)
             self.assertEqual(self.browser.run("return window.quorvane.translate({code: 'a = 1'}).text"), "a = 1;\r\n")
-            print(f"  {label}: {result['text'][:30]!r}... in {result['ms']:.0f} ms", file=sys.stderr)
+            print(f"\n  {label}: {result['text'][:30]!r}... in {result['ms']:.0f} ms", file=sys.stderr)
 
+
+class BenchmarkTest(unittest.TestCase):
+    """Prints the sizes and the in-page times; asserts the sizes only."""
+
+    def setUp(self):
+        self.browser = Browser()
+        self.browser.open(page_url(options.single))
+
+    def tearDown(self):
+        self.browser.close()
+
+    def test_sizes_and_times(self):
+        print("\nplayground benchmark", file=sys.stderr)
         # 10 KB of the benchmarks' preset-like code, with the file it includes.
         printer = Path(options.native_build) / "playground/quorvane_print_preset_code"
         code = as_page_text(subprocess.run([str(printer), "10240"], capture_output=True, check=True).stdout)
         shared = as_page_text((EXAMPLES / "shared.txt").read_bytes())
         timings = self.browser.run(
             """const [code, shared] = arguments;
+               return (async () => {
                const request = {code, library: {'shared.txt': shared}};
                const times = [];
                for (let run = 0; run < 200; run++) {
@@ -481,7 +500,10 @@ class TranslatorTest(unittest.TestCase):
                  window.quorvane.translate(request);
                  times.push(performance.now() - started);
                }
-               window.quorvane.load({code: code.replace(/\\r\\n/g, '\\n'), library: [{name: 'shared.txt', text: shared}]});
+               const library = [{name: 'shared.txt', text: shared}];
+               window.quorvane.load({code: code.replace(/\\r\\n/g, '\\n'), library});
+               // The editors measure themselves in the frames after a load.
+               for (let frame = 0; frame < 10; frame++) await new Promise(requestAnimationFrame);
                for (let run = 0; run < 20; run++) window.quorvane.refresh();  // warm up
                const page = [];
                for (let run = 0; run < 50; run++) {
@@ -491,7 +513,8 @@ class TranslatorTest(unittest.TestCase):
                  page.push(performance.now() - started);
                }
                const median = (list) => list.sort((a, b) => a - b)[list.length >> 1];
-               return {translate: median(times), page: median(page)};""",
+               return {translate: median(times), page: median(page)};
+               })();""",
             code,
             shared,
         )
@@ -506,8 +529,10 @@ class TranslatorTest(unittest.TestCase):
         site = Path(options.site)
         page_size = sum(len(gzip.compress(path.read_bytes(), 9)) for path in site.iterdir())
         single_size = len(gzip.compress(Path(options.single).read_bytes(), 9))
-        print(f"  translator module (wasm + JS), gzipped: {module_size / 1024:.1f} KB (budget 100 KB)", file=sys.stderr)
-        print(f"  whole page, gzipped: {page_size / 1024:.1f} KB (single file {single_size / 1024:.1f} KB; budget 350 KB)", file=sys.stderr)
+        print(f"  translator module (wasm + JS), gzipped: {module_size / 1024:.1f} KB (budget 100 KB)",
+              file=sys.stderr)
+        print(f"  whole page, gzipped: {page_size / 1024:.1f} KB "
+              f"(single file {single_size / 1024:.1f} KB; budget 350 KB)", file=sys.stderr)
         self.assertLessEqual(module_size, 100 * 1024)
         self.assertLessEqual(max(page_size, single_size), 350 * 1024)
 
