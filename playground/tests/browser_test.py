@@ -157,7 +157,9 @@ def page_url(path):
     return Path(path).resolve().as_uri()
 
 
-class PageTest(unittest.TestCase):
+class OnAFreshPage(unittest.TestCase):
+    """Each test on the single-file page in a browser of its own."""
+
     def setUp(self):
         self.browser = Browser()
         self.browser.open(page_url(options.single))
@@ -165,6 +167,8 @@ class PageTest(unittest.TestCase):
     def tearDown(self):
         self.browser.close()
 
+
+class PageTest(OnAFreshPage):
     def wait_for_output(self, expected_lf):
         self.browser.wait(
             lambda: self.browser.text('[data-testid="output"]') == expected_lf,
@@ -474,15 +478,8 @@ class TranslatorTest(unittest.TestCase):
             print(f"\n  {label}: {result['text'][:30]!r}... in {result['ms']:.0f} ms", file=sys.stderr)
 
 
-class BenchmarkTest(unittest.TestCase):
+class BenchmarkTest(OnAFreshPage):
     """Prints the sizes and the in-page times; asserts the sizes only."""
-
-    def setUp(self):
-        self.browser = Browser()
-        self.browser.open(page_url(options.single))
-
-    def tearDown(self):
-        self.browser.close()
 
     def test_sizes_and_times(self):
         print("\nplayground benchmark", file=sys.stderr)
