@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/unique_array.h"
+
 namespace quorvane {
 
 void RewriteHistory::beginRewrite() {
@@ -19,7 +21,7 @@ void RewriteHistory::addBeyondTheRoom(std::size_t end, std::size_t origin, std::
   // Out of room, not at the bound: twice the room.
   constexpr std::size_t firstRoom = 256;
   const std::size_t room = std::max(firstRoom, 2 * room_);
-  auto larger = std::make_unique_for_overwrite<Stretch[]>(room);
+  auto larger = makeUniqueForOverwrite<Stretch[]>(room);
   std::copy(building_.get(), building_.get() + count_, larger.get());
   building_ = std::move(larger);
   room_ = room;

@@ -8,15 +8,18 @@ jobs=$(nproc)
 export QUORVANE_WARNINGS_AS_ERRORS=${QUORVANE_WARNINGS_AS_ERRORS:-ON}
 werror=-DQUORVANE_WARNINGS_AS_ERRORS=$QUORVANE_WARNINGS_AS_ERRORS
 
-# Configures, builds and tests one preset, and adds its count of tests to
-# the total printed at the end.
+# Configures (through the command after the preset's name, if any: emcmake
+# for the WebAssembly build), builds and tests one preset, and adds its count
+# of tests to the total printed at the end.
 passed=0
 build_and_test() {
-  cmake --preset "$1" "$werror"
-  cmake --build --preset "$1" -j"$jobs"
+  local preset=$1
+  shift
+  "$@" cmake --preset "$preset" "$werror"
+  cmake --build --preset "$preset" -j"$jobs"
   local log
   log=$(mktemp)
-  ctest --preset "$1" -j"$jobs" | tee "$log"
+  ctest --preset "$preset" -j"$jobs" | tee "$log"
   local total
   total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
   rm -f "$log"
@@ -28,6 +31,11 @@ bash scripts/check-format.sh
 
 echo "== native build and unit tests"
 build_and_test dev
+
+# After the native build: the browser tests compare the page with its
+# command-line tool.
+echo "== browser playground: the translator as WebAssembly, the page, its tests in Chromium"
+build_and_test playground emcmake
 
 echo "== the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 build_and_test asan
