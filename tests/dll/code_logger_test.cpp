@@ -74,7 +74,7 @@ TEST_F(CodeLogger, DirectoryThatCannotBeCreatedSwitchesLoggingOff) {
   compile(0xD, "second");
 
   ASSERT_EQ(winload::shownMessageBoxes().size(), 1u);
-  const winload::MessageBoxRecord& box = winload::shownMessageBoxes()[0];
+  const winload::MessageBoxRecord box = winload::shownMessageBoxes()[0];
   EXPECT_EQ(box.text, "Could not create log directory, deactivating Code Logger.");
   EXPECT_EQ(box.caption, "Code Logger Error");
   EXPECT_EQ(box.type, 0u) << "the plain OK button";

@@ -120,7 +120,9 @@ TEST_F(Lifecycle, IniFileYieldsItsFirstWord) {
 }
 
 // GetModuleFileNameA cuts a name longer than its buffer and says so; the
-// plug-in must still find its own folder.
+// plug-in must still find its own folder. The ini file there lies beyond
+// MAX_PATH, which the ANSI file functions refuse without the long-path
+// opt-in: it is neither read nor written, and the default stands.
 TEST_F(Lifecycle, IniFileBesideADllWhosePathIsLongerThanMaxPath) {
   unload();
   const std::string folder =
@@ -131,7 +133,11 @@ TEST_F(Lifecycle, IniFileBesideADllWhosePathIsLongerThanMaxPath) {
   ASSERT_GT(dllWindowsPath.size(), 260u);
   load();
   writeBytes(hostPath(folder + "\\quorvane.ini"), "E:\\far");
-  destroy(create());
+  const Effect effect = create();
+  const std::uint32_t page = createConfigPage(effect, host);
+  EXPECT_EQ(winload::ui::inspect(winload::ui::control(page, 1008)).text, "C:\\avslog");
+  winload::ui::destroy(page);
+  destroy(effect);
   EXPECT_EQ(fileBytes(hostPath(folder + "\\quorvane.ini")), "E:\\far");
 }
 

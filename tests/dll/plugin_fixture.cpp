@@ -12,6 +12,7 @@
 #include "winload/observed/faults.h"
 #include "winload/observed/records.h"
 #include "winload/win32/load_library.h"
+#include "winload/win32/ui.h"
 #include "winload/win32/win32_modules.h"
 #include "winload/win32/windows_paths.h"
 
@@ -74,6 +75,9 @@ void PluginTest::SetUp() {
   std::filesystem::copy_file(QUORVANE_PLUGIN_DLL, hostPath(dllWindowsPath));
   winload::clearFaults();
   winload::clearRecords();
+  winload::clearUnloadReports();
+  winload::ui::setMessageBoxHandler(nullptr);
+  heldBefore = winload::currentHoldings();
   seenCompiles().clear();
   hostRecord[7] = winload::addressOf(reinterpret_cast<const void*>(mockHostCompile()));
   ASSERT_EQ(compileEntryBytes(), hostEntryBytes);
@@ -84,6 +88,7 @@ void PluginTest::TearDown() {
   if (module != 0) unload();
   EXPECT_EQ(compileEntryBytes(), hostEntryBytes) << "the host's compile entry is left as it was";
   EXPECT_EQ(winload::recordedFaults(), std::vector<std::string>{});
+  winload::ui::setMessageBoxHandler(nullptr);
   EXPECT_EQ(winload::consoleOutput(), "") << "the DLL wrote to its console";
 }
 
@@ -156,7 +161,7 @@ std::vector<unsigned char> PluginTest::saveSettings(Effect effect) {
 }
 
 std::string PluginTest::hostPath(const std::string& windowsPath) const {
-  return winload::paths::toHostPath(windowsPath).path;
+  return winload::paths::toHostPath(windowsPath, std::string::npos).path;
 }
 
 }  // namespace quorvane::dll_testing

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "host_calls.h"
+#include "winload/observed/holdings.h"
 
 namespace quorvane::dll_testing {
 
@@ -72,6 +73,9 @@ class PluginTest : public ::testing::Test {
   // The host's record of services; the compile entry is its eighth field.
   std::uint32_t hostRecord[8] = {};
   std::vector<Effect> alive;
+  // What the process held before the DLL was first loaded: after every
+  // unload it holds no more (observed/holdings.h).
+  winload::Holdings heldBefore;
 };
 
 }  // namespace quorvane::dll_testing

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "winload/loader/import_binding.h"
 #include "winload/loader/mapped_image.h"
@@ -33,6 +34,9 @@ LoadedModule* moduleByName(std::string_view name);
 // The crash report's question (observed/crash_report.h): the base name of
 // the module that holds the address, and the offset into it.
 bool describeAddress(std::uint32_t address, char* name, std::size_t size, std::uint32_t& offset);
+
+// Every loaded module, in load order.
+std::vector<LoadedModule*> loadedModules();
 
 void addModule(std::unique_ptr<LoadedModule> module);
 std::unique_ptr<LoadedModule> removeModule(std::uint32_t handle);

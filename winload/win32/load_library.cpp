@@ -11,9 +11,11 @@ namespace winload {
 
 namespace {
 
-std::vector<std::uint8_t> readImageFile(const std::string& windowsPath) {
-  const paths::HostPath host = paths::toHostPath(windowsPath);
-  if (host.error != 0) throw LoadError(windowsPath + " is not a path on drive C:");
+std::vector<std::uint8_t> readImageFile(const std::string& windowsPath, std::size_t maxPathLength) {
+  const paths::HostPath host = paths::toHostPath(windowsPath, maxPathLength);
+  if (host.error == error::filenameExcedRange) throw LoadError(windowsPath + " is too long");
+  if (host.error != 0 || host.device != paths::Device::none)
+    throw LoadError(windowsPath + " is not a path on drive C:");
   std::ifstream in(host.path, std::ios::binary);
   if (!in) throw LoadError("cannot read " + windowsPath + " (" + host.path + ")");
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -21,9 +23,10 @@ std::vector<std::uint8_t> readImageFile(const std::string& windowsPath) {
 
 }  // namespace
 
-std::uint32_t loadLibrary(const std::string& windowsPath, LoadOptions options) {
+std::uint32_t loadLibrary(const std::string& windowsPath, LoadOptions options,
+                          std::size_t maxPathLength) {
   if (const std::uint32_t loaded = addReference(windowsPath)) return loaded;
-  return loadImage(windowsPath, readImageFile(windowsPath), options);
+  return loadImage(windowsPath, readImageFile(windowsPath, maxPathLength), options);
 }
 
 }  // namespace winload
