@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "base/work_budget.h"
-#include "bench/shapes.h"
+#include "posix/directory_include_source.h"
 #include "preprocess/comment_scanner.h"
 #include "preprocess/preprocessing.h"
 #include "rules/rule_application.h"
 #include "rules/rule_table.h"
-#include "translate/block_translator.h"
-#include "translate/directory_include_source.h"
+#include "testing/shapes/shapes.h"
+#include "translate/statements/block_translator.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the command-line tool as a whole process, as a user runs it, on
-# 8 MiB of preset-like code (bench/shapes.h), in one hyperfine run together
+# 8 MiB of preset-like code (testing/shapes/shapes.h), in one hyperfine run together
 # with `cpp -P` on the same text. Targets: `quorvane translate` at least 5
 # times as fast as `cpp -P`, and `quorvane check` at most twice the time of
 # `quorvane translate`, both by the median of the runs (a run slowed by

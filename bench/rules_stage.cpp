@@ -24,13 +24,14 @@
 #include "base/diagnostic_sink.h"
 #include "base/origin_map.h"
 #include "base/work_budget.h"
-#include "bench/shapes.h"
 #include "preprocess/comment_scanner.h"
 #include "rules/rewrite_history.h"
 #include "rules/rule_action.h"
 #include "rules/rule_application.h"
 #include "rules/rule_table.h"
 #include "rules/rule_watch.h"
+#include "testing/includes/memory_include_source.h"
+#include "testing/shapes/shapes.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
   const char* output = argc > 3 ? argv[3] : nullptr;
 
   const std::string code = shapes::realisticCorpus(mebibytes * shapes::mebibyte);
-  shapes::MemoryIncludes files(
+  testing::MemoryIncludeSource files(
       {{"shared.txt", readFile(shapes::corpusLibraryDirectory() + "/shared.txt")}});
 
   // As the pipeline does for one empty global code, with diagnostics.

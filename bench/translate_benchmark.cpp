@@ -11,9 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/scaling_table.h"
-#include "bench/shapes.h"
-#include "translate/directory_include_source.h"
-#include "translate/pipeline.h"
+#include "posix/directory_include_source.h"
+#include "testing/includes/memory_include_source.h"
+#include "testing/shapes/shapes.h"
+#include "translate/pipeline/pipeline.h"
 
 namespace quorvane::bench {
 namespace {
@@ -53,7 +54,7 @@ void registerHostile(ScalingTable& table, const shapes::HostileShape& shape) {
   benchmark::RegisterBenchmark(
       ("hostile/" + std::string(shape.name)).c_str(),
       [&shape](benchmark::State& state) {
-        shapes::MemoryIncludes files(shape.files);
+        testing::MemoryIncludeSource files(shape.files);
         TranslationResult result;
         for (auto _ : state) {
           result = translatedAsInAPreset(shape.code, &files);

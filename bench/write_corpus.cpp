@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/shapes.h"
+#include "testing/shapes/shapes.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

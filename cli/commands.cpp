@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "cli/file_io.h"
 #include "cli/line_ends.h"
+#include "cli/tool_files.h"
 
 namespace quorvane::cli {
 

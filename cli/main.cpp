@@ -5,9 +5,9 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
-#include "cli/file_io.h"
 #include "cli/heap_setup.h"
 #include "cli/help_text.h"
+#include "cli/tool_files.h"
 #include "version/version.h"
 
 using namespace quorvane::cli;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cli/file_io.h"
 #include "cli/line_ends.h"
 #include "cli/side_thread.h"
-#include "translate/directory_include_source.h"
+#include "cli/tool_files.h"
+#include "posix/directory_include_source.h"
 
 namespace quorvane::cli {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "translate/pipeline.h"
+#include "translate/pipeline/pipeline.h"
 
 namespace quorvane::cli {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "host/shared_settings.h"
-#include "host/translator_component.h"
+#include "host/plugin/plugin_state.h"
+#include "host/plugin/translator_component.h"
 
 using namespace quorvane;
 
@@ -17,7 +17,8 @@ namespace {
 TranslatorComponent* instance = nullptr;
 
 std::vector<unsigned char> save() {
-  const std::size_t codeSize = globalCodeMap.entry(GlobalCodeMap::keyOf(instance)).size();
+  const std::size_t codeSize =
+      pluginState().globalCode.entry(GlobalCodeMap::keyOf(instance)).size();
   std::vector<unsigned char> record(17 + codeSize);
   const std::int32_t written = instance->saveSettings(record.data());
   QUORVANE_FUZZ_CHECK(written == static_cast<std::int32_t>(record.size()));

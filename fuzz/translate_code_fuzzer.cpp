@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "translate/directory_include_source.h"
-#include "translate/pipeline.h"
+#include "posix/directory_include_source.h"
+#include "translate/pipeline/pipeline.h"
 
 using namespace quorvane;
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make clang-format
-  libgtest-dev libbenchmark-dev libcli11-dev
+  libgtest-dev libbenchmark-dev
   # The Windows plug-in: the i686 cross-compiler (posix thread model) and
   # its binutils (windres, objdump).
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686

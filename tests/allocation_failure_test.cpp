@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/shapes.h"
-#include "host/compile_entry.h"
-#include "host/shared_settings.h"
-#include "translate/pipeline.h"
+#include "host/plugin/compile_entry.h"
+#include "host/plugin/plugin_state.h"
+#include "testing/includes/memory_include_source.h"
+#include "testing/shapes/shapes.h"
+#include "translate/pipeline/pipeline.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ namespace quorvane {
 namespace {
 
 TEST(AllocationFailure, EveryFailingAllocationGivesARejectedTextAndFreesTheFlag) {
-  globalCodeMap.setEntry(1, "n=10");
-  translationEnabled = 1;
-  translateFirstLevel = 1;
+  pluginState().globalCode.setEntry(1, "n=10");
+  pluginState().translationEnabled = 1;
+  pluginState().translateFirstLevel = 1;
   const char* code = "x = 1; if(a, b = c = 2; megabuf[i] = 3, f(g(h(1;2))))";
 
   const char* normal = translateForCompile(1, code);
@@ -83,15 +84,15 @@ TEST(AllocationFailure, EveryFailingAllocationGivesARejectedTextAndFreesTheFlag)
           << "after " << allowed << " allocations: " << text;
     }
     releaseCompileBuffer(result, code);
-    EXPECT_FALSE(translatorBusy.test()) << "after " << allowed << " allocations";
+    EXPECT_FALSE(pluginState().translatorBusy.test()) << "after " << allowed << " allocations";
   }
 
   const char* again = translateForCompile(1, code);
   EXPECT_EQ(std::string(again), expected);
   releaseCompileBuffer(again, code);
-  globalCodeMap.clearAll();
-  translationEnabled = 0;
-  translateFirstLevel = 0;
+  pluginState().resetForTesting();
+  pluginState().translationEnabled = 0;
+  pluginState().translateFirstLevel = 0;
 }
 
 // Every stage asks the budget before it builds a text, so no translation
@@ -103,7 +104,7 @@ TEST(Memory, HostileCodeHoldsLittleMoreThanItsBounds) {
   bounds.scanBytes = std::size_t{64} << 20;
   const std::vector<std::string> globalCode(1);
   for (const shapes::HostileShape& shape : shapes::hostileShapes()) {
-    shapes::MemoryIncludes files(shape.files);
+    testing::MemoryIncludeSource files(shape.files);
     TranslationRequest request;
     request.code = shape.code;
     request.globalCode = globalCode;

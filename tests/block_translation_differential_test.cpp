@@ -13,8 +13,8 @@
 
 #include "base/work_budget.h"
 #include "reference_block_translator.h"
-#include "translate/block_translator.h"
-#include "translate/nesting.h"
+#include "translate/statements/block_translator.h"
+#include "translate/statements/nesting.h"
 
 namespace quorvane {
 namespace {

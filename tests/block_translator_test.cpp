@@ -1,8 +1,8 @@
-#include "translate/block_translator.h"
+#include "translate/statements/block_translator.h"
 
 #include <gtest/gtest.h>
 
-#include "translate/statements.h"
+#include "translate/statements/statements.h"
 
 namespace quorvane {
 namespace {

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/shapes.h"
-#include "translate/directory_include_source.h"
+#include "posix/directory_include_source.h"
+#include "testing/includes/memory_include_source.h"
+#include "testing/shapes/shapes.h"
 #include "translation.h"
 
 namespace quorvane {
@@ -21,7 +22,7 @@ TranslationBounds smallBounds() {
 
 TEST(BoundedWork, HostileShapesEndWithTheFailureTextWithinTheBounds) {
   for (const shapes::HostileShape& shape : shapes::hostileShapes()) {
-    shapes::MemoryIncludes files(shape.files);
+    testing::MemoryIncludeSource files(shape.files);
     testing::Inputs inputs;
     inputs.includes = &files;
     inputs.bounds = smallBounds();
@@ -64,7 +65,7 @@ TEST(BoundedWork, EachBoundEndsTheTranslationOnItsOwn) {
 }
 
 TEST(BoundedWork, PresetLikeCodeStaysFarInside) {
-  shapes::MemoryIncludes noFiles;
+  testing::MemoryIncludeSource noFiles;
   testing::Inputs inputs;
   const std::string code = shapes::realisticCorpus(shapes::mebibyte);
   DirectoryIncludeSource examples(shapes::corpusLibraryDirectory());

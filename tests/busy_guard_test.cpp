@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "host/compile_entry.h"
-#include "host/shared_settings.h"
-#include "host_fixture.h"
-#include "temp_library.h"
-#include "testing/platform_standin.h"
+#include "host/plugin/compile_entry.h"
+#include "host/plugin/plugin_state.h"
+#include "testing/host_driver/host_fixture.h"
+#include "testing/includes/temp_library.h"
+#include "testing/platform_standin/platform_standin.h"
 
 namespace quorvane {
 namespace {
@@ -17,11 +17,11 @@ namespace {
 std::string compiled(const char* code) { return testing::compiledText(1, code); }
 
 TEST(BusyGuard, ATranslationHeldOpenTurnsAwayAnotherUntilItEnds) {
-  globalCodeMap.clearAll();
-  globalCodeMap.setEntry(1, "");
-  translationEnabled = 1;
+  pluginState().resetForTesting();
+  pluginState().globalCode.setEntry(1, "");
+  pluginState().translationEnabled = 1;
   const testing::TempLibrary library;
-  libraryDirectory.set(library.path().string());
+  pluginState().libraryDirectory.set(library.path().string());
   library.write("held.txt", "c=3;\r\nd=c*2;\r\n");
   library.write("file.txt", "c=3;\r\nd=c*2;\r\n");
 
@@ -30,19 +30,20 @@ TEST(BusyGuard, ATranslationHeldOpenTurnsAwayAnotherUntilItEnds) {
   std::thread holder([&] { held = compiled("a=1;\r\n#include held.txt\r\nb=2"); });
 
   EXPECT_TRUE(hold.waitUntilHeld());
-  EXPECT_TRUE(translatorBusy.test());
+  EXPECT_TRUE(pluginState().translatorBusy.test());
   EXPECT_EQ(compiled("x=1"), "error: translator busy");
-  EXPECT_TRUE(translatorBusy.test()) << "the flag belongs to the translation that holds it";
+  EXPECT_TRUE(pluginState().translatorBusy.test())
+      << "the flag belongs to the translation that holds it";
 
   hold.release();
   holder.join();
 
-  EXPECT_FALSE(translatorBusy.test());
+  EXPECT_FALSE(pluginState().translatorBusy.test());
   EXPECT_EQ(held, compiled("a=1;\r\n#include file.txt\r\nb=2"));
   EXPECT_NE(held.find("d=c*2;"), std::string::npos) << held;
-  globalCodeMap.clearAll();
-  libraryDirectory.set("");
-  translationEnabled = 0;
+  pluginState().resetForTesting();
+  pluginState().libraryDirectory.set("");
+  pluginState().translationEnabled = 0;
 }
 
 }  // namespace

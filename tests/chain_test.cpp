@@ -1,4 +1,4 @@
-#include "translate/chain.h"
+#include "translate/statements/chain.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/work_budget.h"
-#include "translate/nesting.h"
+#include "translate/statements/nesting.h"
 
 namespace quorvane {
 namespace {

@@ -1,6 +1,6 @@
 // The code logger with real files: names, numbering, bytes, and what happens
 // when the log directory is missing or cannot be made.
-#include "host/code_logger.h"
+#include "host/plugin/code_logger.h"
 
 #include <filesystem>
 #include <string>
@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/compile_entry.h"
-#include "host/shared_settings.h"
-#include "host_fixture.h"
-#include "testing/platform_standin.h"
+#include "host/plugin/compile_entry.h"
+#include "host/plugin/plugin_state.h"
+#include "testing/host_driver/host_fixture.h"
+#include "testing/platform_standin/platform_standin.h"
 
 namespace quorvane {
 namespace {
@@ -24,14 +24,14 @@ class CodeLoggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     standin::reset();
-    clearComponentNumbers();
-    logDirectory.set(logs.win32());
-    loggingEnabled = 1;
-    translationEnabled = 0;
+    pluginState().logNumbering.clearComponents();
+    pluginState().logDirectory.set(logs.win32());
+    pluginState().loggingEnabled = 1;
+    pluginState().translationEnabled = 0;
   }
   void TearDown() override {
-    loggingEnabled = 0;
-    clearComponentNumbers();
+    pluginState().loggingEnabled = 0;
+    pluginState().logNumbering.clearComponents();
     standin::reset();
   }
 
@@ -52,7 +52,7 @@ TEST_F(CodeLoggerTest, NumbersComponentsAndPartsAndOverwrites) {
   const std::pair<std::uint32_t, const char*> pieces[] = {
       {a, "a1"}, {a, "a2"}, {a, "a3"}, {b, "b1"}, {b, "b2"}, {a, "a4"},
   };
-  for (const auto& [context, code] : pieces) logCodePiece(context, code);
+  for (const auto& [context, code] : pieces) logCodePiece(pluginState(), context, code);
 
   EXPECT_EQ(fileBytes(logFile("comp01part1.log")), "a4") << "the sixth piece overwrote the first";
   EXPECT_EQ(fileBytes(logFile("comp01part2.log")), "a2");
@@ -64,27 +64,30 @@ TEST_F(CodeLoggerTest, NumbersComponentsAndPartsAndOverwrites) {
 
 TEST_F(CodeLoggerTest, PartsRunOneToFourAndRoundAgain) {
   const std::uint32_t context = freshContext();
-  for (const char* code : {"p1", "p2", "p3", "p4", "p5"}) logCodePiece(context, code);
+  for (const char* code : {"p1", "p2", "p3", "p4", "p5"})
+    logCodePiece(pluginState(), context, code);
   EXPECT_EQ(fileBytes(logFile("comp01part1.log")), "p5");
   EXPECT_EQ(fileBytes(logFile("comp01part4.log")), "p4");
   EXPECT_FALSE(exists(logFile("comp01part5.log")));
 }
 
 TEST_F(CodeLoggerTest, ComponentNumbersCountInOrderOfFirstAppearance) {
-  for (std::uint32_t context = 1; context <= 12; ++context) componentNumber(context + 0x500);
-  EXPECT_EQ(componentNumber(0x503), 3);
+  for (std::uint32_t context = 1; context <= 12; ++context)
+    pluginState().logNumbering.componentNumber(context + 0x500);
+  EXPECT_EQ(pluginState().logNumbering.componentNumber(0x503), 3);
   const std::uint32_t context = freshContext();
-  logCodePiece(context, "twelve");
+  logCodePiece(pluginState(), context, "twelve");
   EXPECT_EQ(fileBytes(logFile("comp13part1.log")), "twelve");
-  for (std::uint32_t more = 0; more < 90; ++more) componentNumber(0x900 + more);
-  logCodePiece(freshContext(), "wide");
+  for (std::uint32_t more = 0; more < 90; ++more)
+    pluginState().logNumbering.componentNumber(0x900 + more);
+  logCodePiece(pluginState(), freshContext(), "wide");
   EXPECT_EQ(fileBytes(logFile("comp104part1.log")), "wide") << "at least two digits";
-  clearComponentNumbers();
-  EXPECT_EQ(componentNumber(0x503), 1);
+  pluginState().logNumbering.clearComponents();
+  EXPECT_EQ(pluginState().logNumbering.componentNumber(0x503), 1);
 }
 
 TEST_F(CodeLoggerTest, WritesEachLineFeedAsCarriageReturnLineFeed) {
-  logCodePiece(freshContext(), "a\r\nb\nc\n\n");
+  logCodePiece(pluginState(), freshContext(), "a\r\nb\nc\n\n");
   EXPECT_EQ(fileBytes(logFile("comp01part1.log")), "a\r\r\nb\r\nc\r\n\r\n");
 }
 
@@ -92,7 +95,7 @@ TEST_F(CodeLoggerTest, CompileEntryLogsEveryPieceUntranslated) {
   const std::uint32_t context = freshContext();
   EXPECT_EQ(translateForCompile(context, nullptr), nullptr);
   translateForCompile(context, "x=1");  // translation off
-  translationEnabled = 1;
+  pluginState().translationEnabled = 1;
   const char* notrans = "//$notrans\nx=2";
   EXPECT_EQ(translateForCompile(context, notrans), notrans);
   const char* code = "y=3";
@@ -103,31 +106,31 @@ TEST_F(CodeLoggerTest, CompileEntryLogsEveryPieceUntranslated) {
   EXPECT_EQ(fileBytes(logFile("comp01part2.log")), "//$notrans\r\nx=2");
   EXPECT_EQ(fileBytes(logFile("comp01part3.log")), "y=3");
 
-  loggingEnabled = 0;
+  pluginState().loggingEnabled = 0;
   const char* unlogged = "unlogged";
   releaseCompileBuffer(translateForCompile(freshContext(), unlogged), unlogged);
-  loggingEnabled = 1;
+  pluginState().loggingEnabled = 1;
   const char* last = "z=4";
   releaseCompileBuffer(translateForCompile(context, last), last);
   EXPECT_EQ(fileBytes(logFile("comp01part4.log")), "z=4") << "pieces not logged are not counted";
 }
 
 TEST_F(CodeLoggerTest, MissingDirectoryIsCreatedAndThatPieceLost) {
-  logDirectory.set(logs.win32("sub"));
+  pluginState().logDirectory.set(logs.win32("sub"));
   const std::uint32_t context = freshContext();
-  logCodePiece(context, "lost");
+  logCodePiece(pluginState(), context, "lost");
   EXPECT_TRUE(exists(logs.path() + "/sub"));
   EXPECT_FALSE(exists(logs.path() + "/sub/comp01part1.log"));
   EXPECT_EQ(standin::createdDirectories(), std::vector<std::string>{logs.win32("sub")});
-  EXPECT_EQ(loggingEnabled, 1);
+  EXPECT_EQ(pluginState().loggingEnabled, 1);
 
-  logCodePiece(context, "kept");
+  logCodePiece(pluginState(), context, "kept");
   EXPECT_EQ(fileBytes(logs.path() + "/sub/comp01part2.log"), "kept");
   EXPECT_TRUE(standin::shownMessages().empty());
 }
 
 TEST_F(CodeLoggerTest, DirectoryThatCannotBeCreatedSwitchesLoggingOff) {
-  logDirectory.set(logs.win32("no\\parent"));
+  pluginState().logDirectory.set(logs.win32("no\\parent"));
   const std::uint32_t context = freshContext();
   translateForCompile(context, "first");
   translateForCompile(context, "second");
@@ -136,7 +139,7 @@ TEST_F(CodeLoggerTest, DirectoryThatCannotBeCreatedSwitchesLoggingOff) {
   EXPECT_EQ(standin::shownMessages()[0].text,
             "Could not create log directory, deactivating Code Logger.");
   EXPECT_EQ(standin::shownMessages()[0].caption, "Code Logger Error");
-  EXPECT_EQ(loggingEnabled, 0);
+  EXPECT_EQ(pluginState().loggingEnabled, 0);
   EXPECT_TRUE(standin::createdDirectories().empty());
 }
 
@@ -152,17 +155,17 @@ TEST_F(CodeLoggerTest, PathLongerThanTheBufferIsNeverWritten) {
   ASSERT_TRUE(std::filesystem::create_directory(fits));
   ASSERT_TRUE(std::filesystem::create_directory(tooLong));
 
-  logDirectory.set(fits);
-  logCodePiece(freshContext(), "fits");
+  pluginState().logDirectory.set(fits);
+  logCodePiece(pluginState(), freshContext(), "fits");
   EXPECT_EQ(fileBytes(fits + "/comp01part1.log"), "fits");
 
-  logDirectory.set(tooLong);
-  logCodePiece(freshContext(), "too long");
+  pluginState().logDirectory.set(tooLong);
+  logCodePiece(pluginState(), freshContext(), "too long");
   EXPECT_TRUE(std::filesystem::is_empty(tooLong));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(logs.path()), {}), 2)
       << "nor under a shortened name";
   EXPECT_TRUE(standin::shownMessages().empty());
-  EXPECT_EQ(loggingEnabled, 1);
+  EXPECT_EQ(pluginState().loggingEnabled, 1);
 }
 
 }  // namespace

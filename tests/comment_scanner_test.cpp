@@ -9,7 +9,7 @@
 #include "preprocess/pending_text.h"
 #include "rules/rule_table.h"
 #include "scan_results.h"
-#include "temp_library.h"
+#include "testing/includes/temp_library.h"
 
 namespace quorvane {
 namespace {

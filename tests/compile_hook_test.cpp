@@ -2,7 +2,7 @@
 // begins with the host's own eight bytes loads the plug-in through its
 // exports, creates and destroys instances through the factory and slot 0, and
 // calls its compile entry the way the host's code does.
-#include "host/compile_hook.h"
+#include "host/plugin/compile_hook.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -22,15 +22,14 @@
 
 #include <gtest/gtest.h>
 
-#include "host/compile_entry.h"
-#include "host/host_interface.h"
-#include "host/platform.h"
-#include "host/plugin_exports.h"
-#include "host/plugin_state.h"
-#include "host/shared_settings.h"
-#include "host_calls.h"
-#include "mock_host_x86.h"
-#include "testing/platform_standin.h"
+#include "host/dll/plugin_exports.h"
+#include "host/interface/host_interface.h"
+#include "host/plugin/compile_entry.h"
+#include "host/plugin/platform.h"
+#include "host/plugin/plugin_state.h"
+#include "testing/mock_host/host_calls.h"
+#include "testing/mock_host/mock_host_x86.h"
+#include "testing/platform_standin/platform_standin.h"
 
 // ---- Every free() of the plug-in's own code, counted by address ----
 // The test program is linked with --wrap=free, so free() calls from the
@@ -138,9 +137,9 @@ class CompileHook : public ::testing::Test {
     for (HostEffectBase* effect : alive) testing::slot::destroy(effect, freeMemoryFlag);
     EXPECT_EQ(bytesAt(targetBytes()), restoreSequence) << "the host's code is left as it was";
     EXPECT_EQ(protectionOf(targetBytes()), protectionBefore);
-    globalCodeMap.clearAll();
-    translationEnabled = 0;
-    translateFirstLevel = 0;
+    pluginState().resetForTesting();
+    pluginState().translationEnabled = 0;
+    pluginState().translateFirstLevel = 0;
   }
 
   HostEffectBase* create() {
@@ -217,8 +216,8 @@ TEST_F(CompileHook, InstallingTwiceIsHarmless) {
 
 TEST_F(CompileHook, TheHostCompilesTheTranslationAndItsResultReachesTheCaller) {
   create();
-  translationEnabled = 1;
-  translateFirstLevel = 1;
+  pluginState().translationEnabled = 1;
+  pluginState().translateFirstLevel = 1;
   const char* code = "x=1; y=2";
 
   const CheckedCall call = compile(7, code);
@@ -245,7 +244,7 @@ TEST_F(CompileHook, TheHostsOwnTextPassesThroughUnfreed) {
   };
   for (const Case& c : cases) {
     seen.clear();
-    translationEnabled = c.translation;
+    pluginState().translationEnabled = c.translation;
     const CheckedCall call = compile(9, c.code);
     expectCallerStateKept(call);
     ASSERT_EQ(seen.size(), 1u) << c.name;
@@ -299,21 +298,21 @@ TEST_F(CompileHook, InstallAndRemoveSayWhatTheyDid) {
   const auto entry = [&](const void* address) {
     hostRecord[7] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
   };
-  EXPECT_EQ(removeCompileHook(), HookOutcome::NotInstalled);
+  EXPECT_EQ(removeCompileHook(pluginState()), HookOutcome::NotInstalled);
 
   entry(targetBytes());
-  EXPECT_EQ(installCompileHook(), HookOutcome::Installed);
-  EXPECT_EQ(installCompileHook(), HookOutcome::AlreadyInstalled);
-  EXPECT_EQ(removeCompileHook(), HookOutcome::Removed);
-  EXPECT_EQ(removeCompileHook(), HookOutcome::NotInstalled);
+  EXPECT_EQ(installCompileHook(pluginState()), HookOutcome::Installed);
+  EXPECT_EQ(installCompileHook(pluginState()), HookOutcome::AlreadyInstalled);
+  EXPECT_EQ(removeCompileHook(pluginState()), HookOutcome::Removed);
+  EXPECT_EQ(removeCompileHook(pluginState()), HookOutcome::NotInstalled);
 
   entry(reinterpret_cast<const void*>(&mock_other_function));
-  EXPECT_EQ(installCompileHook(), HookOutcome::ForeignBytes);
+  EXPECT_EQ(installCompileHook(pluginState()), HookOutcome::ForeignBytes);
 
   entry(nullptr);
-  EXPECT_EQ(installCompileHook(), HookOutcome::NoHostRecord);
+  EXPECT_EQ(installCompileHook(pluginState()), HookOutcome::NoHostRecord);
   _AVS_APE_SetExtInfo(nullptr, nullptr);
-  EXPECT_EQ(installCompileHook(), HookOutcome::NoHostRecord);
+  EXPECT_EQ(installCompileHook(pluginState()), HookOutcome::NoHostRecord);
   _AVS_APE_SetExtInfo(nullptr, reinterpret_cast<HostExtInfo*>(hostRecord));
 
   // An address in no mapping at all.
@@ -321,15 +320,15 @@ TEST_F(CompileHook, InstallAndRemoveSayWhatTheyDid) {
   ASSERT_NE(gone, MAP_FAILED);
   ::munmap(gone, 4096);
   entry(gone);
-  EXPECT_EQ(installCompileHook(), HookOutcome::NotReadable);
+  EXPECT_EQ(installCompileHook(pluginState()), HookOutcome::NotReadable);
 
   // A target that cannot be written is not recorded: there is nothing to remove.
   const UnwritableEntry unwritable(library);
   ASSERT_NE(unwritable.address(), nullptr);
   entry(unwritable.address());
-  EXPECT_EQ(installCompileHook(), HookOutcome::NotWritable);
+  EXPECT_EQ(installCompileHook(pluginState()), HookOutcome::NotWritable);
   EXPECT_EQ(bytesAt(unwritable.address()), restoreSequence);
-  EXPECT_EQ(removeCompileHook(), HookOutcome::NotInstalled);
+  EXPECT_EQ(removeCompileHook(pluginState()), HookOutcome::NotInstalled);
 }
 
 TEST_F(CompileHook, APatchOverwrittenBySomeoneElseIsNotRestored) {
@@ -341,7 +340,7 @@ TEST_F(CompileHook, APatchOverwrittenBySomeoneElseIsNotRestored) {
   std::copy(theirs.begin(), theirs.end(), targetBytes());
   platform::restoreCodeProtection(targetBytes(), 8, previous);
 
-  EXPECT_EQ(removeCompileHook(), HookOutcome::ForeignBytes);
+  EXPECT_EQ(removeCompileHook(pluginState()), HookOutcome::ForeignBytes);
   EXPECT_EQ(bytesAt(targetBytes()), theirs);
 
   // Put the host's bytes back for the other tests, then let the instance go.
@@ -353,7 +352,7 @@ TEST_F(CompileHook, APatchOverwrittenBySomeoneElseIsNotRestored) {
 
 TEST_F(CompileHook, TwoThreadsInsideTheHostsCompileAtOnceReturnToTheirOwnCallers) {
   create();
-  translationEnabled = 1;
+  pluginState().translationEnabled = 1;
   compilesToMeet = 2;
   std::uint32_t results[2] = {};
   const char* codes[2] = {"a=1", "b=2"};
@@ -377,11 +376,11 @@ TEST_F(CompileHook, TwoThreadsInsideTheHostsCompileAtOnceReturnToTheirOwnCallers
 
 TEST_F(CompileHook, ACompileThatMeetsARunningTranslationCompilesTheBusyText) {
   create();
-  translationEnabled = 1;
+  pluginState().translationEnabled = 1;
   // The first translation's #include is held by the stand-in, so it stays
   // inside the translator until the test lets it go on.
   testing::writeBytes(library.path() + "/held.txt", "x=1");
-  libraryDirectory.set(library.win32());
+  pluginState().libraryDirectory.set(library.win32());
   platform::standin::HeldRead hold(library.win32("held.txt"));
 
   std::uint32_t heldResult = 0;
@@ -389,7 +388,7 @@ TEST_F(CompileHook, ACompileThatMeetsARunningTranslationCompilesTheBusyText) {
     heldResult = static_cast<std::uint32_t>(mockHostCompile()(1, "#include held.txt\r\ny=2"));
   });
   ASSERT_TRUE(hold.waitUntilHeld());
-  ASSERT_TRUE(translatorBusy.test());
+  ASSERT_TRUE(pluginState().translatorBusy.test());
 
   const CheckedCall turnedAway = compile(2, "z=3");
   expectCallerStateKept(turnedAway);

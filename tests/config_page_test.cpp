@@ -7,13 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "host/config_page_ids.h"
-#include "host/plugin_state.h"
-#include "host/shared_settings.h"
-#include "host/translator_component.h"
-#include "host_fixture.h"
-#include "resource_script.h"
-#include "testing/platform_standin.h"
+#include "host/plugin/config_page_ids.h"
+#include "host/plugin/plugin_state.h"
+#include "host/plugin/translator_component.h"
+#include "testing/host_driver/host_fixture.h"
+#include "testing/host_driver/resource_script.h"
+#include "testing/platform_standin/platform_standin.h"
 
 namespace quorvane {
 namespace {
@@ -131,7 +130,7 @@ class ConfigPageTest : public testing::HostFixture {
   }
   static bool ticked(WindowHandle page, int id) { return standin::control(page, id)->checked; }
   static std::string globalCodeOf(HostEffectBase* effect) {
-    return globalCodeMap.entry(GlobalCodeMap::keyOf(effect));
+    return pluginState().globalCode.entry(GlobalCodeMap::keyOf(effect));
   }
 
   WindowHandle parent = reinterpret_cast<WindowHandle>(0x2000);
@@ -139,19 +138,19 @@ class ConfigPageTest : public testing::HostFixture {
 
 TEST_F(ConfigPageTest, ActivePageShowsTheSettings) {
   HostEffectBase* effect = create();
-  logDirectory.set("D:\\logs");
-  globalCodeMap.setEntry(GlobalCodeMap::keyOf(effect), "n=1");
-  translationEnabled = 7;
-  loggingEnabled = 0;
-  translateFirstLevel = 1;
-  readCommentCodes = 0;
+  pluginState().logDirectory.set("D:\\logs");
+  pluginState().globalCode.setEntry(GlobalCodeMap::keyOf(effect), "n=1");
+  pluginState().translationEnabled = 7;
+  pluginState().loggingEnabled = 0;
+  pluginState().translateFirstLevel = 1;
+  pluginState().readCommentCodes = 0;
 
   WindowHandle page = openPage(effect);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(standin::dialogResource(page), page::activeResource);
   EXPECT_EQ(standin::dialogParent(page), parent);
   EXPECT_EQ(standin::dialogModule(page), reinterpret_cast<ModuleHandle>(0x10000000));
-  EXPECT_EQ(configInstance, static_cast<TranslatorComponent*>(effect));
+  EXPECT_EQ(pluginState().configInstance, static_cast<TranslatorComponent*>(effect));
   EXPECT_EQ(text(page, page::versionLabel), "1.25.00");
   EXPECT_EQ(text(page, page::logDirectoryBox), "D:\\logs");
   EXPECT_EQ(text(page, page::globalCodeBox), "n=1");
@@ -170,10 +169,10 @@ TEST_F(ConfigPageTest, PassivePageHasNoLogDirectoryButItsOwnGlobalCode) {
   EXPECT_EQ(text(page, page::versionLabel), "1.25.00");
 
   standin::typeText(page, page::globalCodeBox, "b=2");
-  globalCodeMap.setEntry(GlobalCodeMap::keyOf(active), "a=1");
+  pluginState().globalCode.setEntry(GlobalCodeMap::keyOf(active), "a=1");
   EXPECT_EQ(globalCodeOf(passive), "b=2");
-  translationEnabled = 1;
-  translateFirstLevel = 1;
+  pluginState().translationEnabled = 1;
+  pluginState().translateFirstLevel = 1;
   const std::string translated = testing::compiledText(1, "c=3");
   EXPECT_NE(translated.find("assign(a,1)"), std::string::npos) << translated;
   EXPECT_NE(translated.find("assign(b,2)"), std::string::npos) << translated;
@@ -187,18 +186,18 @@ TEST_F(ConfigPageTest, TypingAndClickingChangeTheSettingsAtOnce) {
   WindowHandle page = openPage(effect);
 
   standin::typeText(page, page::logDirectoryBox, "E:\\new logs");
-  EXPECT_EQ(logDirectory.get(), "E:\\new logs");
+  EXPECT_EQ(pluginState().logDirectory.get(), "E:\\new logs");
   EXPECT_EQ(fileBytes(iniPath()), "<missing>") << "the ini file waits for the destruction";
   standin::typeText(page, page::logDirectoryBox, "");
-  EXPECT_EQ(logDirectory.get(), "");
+  EXPECT_EQ(pluginState().logDirectory.get(), "");
   standin::typeText(page, page::logDirectoryBox, "E:\\final");
   standin::typeText(page, page::globalCodeBox, "g=1;\r\nh=2");
   EXPECT_EQ(globalCodeOf(effect), "g=1;\r\nh=2");
 
   const std::pair<int, std::atomic<std::int32_t>*> switches[] = {
-      {page::translationBox, &translationEnabled},
-      {page::loggingBox, &loggingEnabled},
-      {page::commentCodesBox, &readCommentCodes},
+      {page::translationBox, &pluginState().translationEnabled},
+      {page::loggingBox, &pluginState().loggingEnabled},
+      {page::commentCodesBox, &pluginState().readCommentCodes},
   };
   for (const auto& [id, value] : switches) {
     const bool before = ticked(page, id);
@@ -208,7 +207,7 @@ TEST_F(ConfigPageTest, TypingAndClickingChangeTheSettingsAtOnce) {
     EXPECT_EQ(value->load(), before ? 1 : 0) << id;
   }
   standin::click(page, page::firstLevelBox);
-  EXPECT_EQ(translateFirstLevel, 1);
+  EXPECT_EQ(pluginState().translateFirstLevel, 1);
 
   standin::destroyDialog(page);
   destroy(effect);
@@ -252,7 +251,7 @@ TEST_F(ConfigPageTest, EveryPageActsForTheInstanceWhosePageCameLast) {
   HostEffectBase* second = create();
   WindowHandle firstPage = openPage(first);
   WindowHandle secondPage = openPage(second);
-  EXPECT_EQ(configInstance, static_cast<TranslatorComponent*>(second));
+  EXPECT_EQ(pluginState().configInstance, static_cast<TranslatorComponent*>(second));
 
   standin::typeText(firstPage, page::globalCodeBox, "typed in the first page");
   EXPECT_EQ(globalCodeOf(second), "typed in the first page");

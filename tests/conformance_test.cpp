@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "translate/directory_include_source.h"
+#include "posix/directory_include_source.h"
 #include "translation.h"
 
 namespace quorvane {

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/shapes.h"
-#include "temp_library.h"
-#include "translate/checked_positions.h"
-#include "translate/directory_include_source.h"
+#include "posix/directory_include_source.h"
+#include "testing/includes/temp_library.h"
+#include "testing/shapes/shapes.h"
+#include "translate/statements/checked_positions.h"
 #include "translation.h"
 
 namespace quorvane {
@@ -294,6 +294,7 @@ TEST(Diagnostics, CleanCodeDrawsNone) {
   }
   DirectoryIncludeSource examples(shapes::corpusLibraryDirectory());
   for (const auto& entry : fs::directory_iterator(shapes::corpusLibraryDirectory())) {
+    if (entry.path().extension() != ".txt") continue;  // the folder's README
     EXPECT_EQ(check(asTyped(entry.path()), {""}, &examples).summaries, List{}) << entry.path();
   }
   EXPECT_EQ(check(shapes::realisticCorpus(100000), {""}, &examples).summaries, List{});

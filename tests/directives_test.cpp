@@ -9,8 +9,8 @@
 #include "preprocess/include_name.h"
 #include "preprocess/text_mode.h"
 #include "scan_results.h"
-#include "temp_library.h"
-#include "translate/pipeline.h"
+#include "testing/includes/temp_library.h"
+#include "translate/pipeline/pipeline.h"
 
 namespace quorvane {
 namespace {

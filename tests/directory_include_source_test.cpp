@@ -1,14 +1,14 @@
 // #include names found in a real directory as the host's file system finds
 // them: case-insensitively and without trailing dots and spaces, with the
 // checks on links and file types kept.
-#include "translate/directory_include_source.h"
+#include "posix/directory_include_source.h"
 
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "temp_library.h"
+#include "testing/includes/temp_library.h"
 
 namespace quorvane {
 namespace {

@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "host/code_logger.h"
-#include "host/plugin_state.h"
-#include "host/shared_settings.h"
-#include "host/translator_component.h"
-#include "host_fixture.h"
-#include "testing/compile_hook_recorder.h"
-#include "testing/platform_standin.h"
+#include "host/plugin/code_logger.h"
+#include "host/plugin/plugin_state.h"
+#include "host/plugin/translator_component.h"
+#include "testing/hook_recorder/compile_hook_recorder.h"
+#include "testing/host_driver/host_fixture.h"
+#include "testing/platform_standin/platform_standin.h"
 
 namespace quorvane {
 namespace {
@@ -34,9 +33,9 @@ class LifecycleTest : public testing::HostFixture {
 TEST_F(LifecycleTest, ExportsHandTheHostNameFactoryAndRecord) {
   EXPECT_EQ(retrFuncResult, 1);
   EXPECT_STREQ(listedName, "Misc: Nimbrell Automation");
-  EXPECT_EQ(moduleHandle, reinterpret_cast<ModuleHandle>(0x10000000));
-  EXPECT_EQ(hostExtInfo, reinterpret_cast<HostExtInfo*>(hostRecord));
-  EXPECT_EQ(compileEntryOf(hostExtInfo), 0x00401234u) << "the eighth 32-bit field";
+  EXPECT_EQ(pluginState().moduleHandle, reinterpret_cast<ModuleHandle>(0x10000000));
+  EXPECT_EQ(pluginState().hostExtInfo, reinterpret_cast<HostExtInfo*>(hostRecord));
+  EXPECT_EQ(compileEntryOf(pluginState().hostExtInfo), 0x00401234u) << "the eighth 32-bit field";
   ASSERT_NE(factory, nullptr);
 
   char buffer[40];
@@ -45,38 +44,38 @@ TEST_F(LifecycleTest, ExportsHandTheHostNameFactoryAndRecord) {
   EXPECT_EQ(std::memcmp(buffer, "Misc / Nimbrell Automation", 27), 0);
   EXPECT_EQ(buffer[26], '\0');
   EXPECT_EQ(buffer[27], '#') << "27 bytes and no more";
-  EXPECT_EQ(instanceCount, 0);
+  EXPECT_EQ(pluginState().instanceCount, 0);
   EXPECT_EQ(hook::calls().installs, 0);
 }
 
 TEST_F(LifecycleTest, FirstInstanceTakesTheActiveRoleAndSetsUp) {
-  translationEnabled = 5;
-  loggingEnabled = 1;
-  translateFirstLevel = 1;
-  readCommentCodes = 0;
+  pluginState().translationEnabled = 5;
+  pluginState().loggingEnabled = 1;
+  pluginState().translateFirstLevel = 1;
+  pluginState().readCommentCodes = 0;
   writeBytes(iniPath(), "D:\\logs\r\n");
 
   HostEffectBase* first = create();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(isActive(first));
-  EXPECT_FALSE(activeRoleFree);
-  EXPECT_EQ(instanceCount, 1);
-  EXPECT_EQ(libraryDirectory.get(), library.win32());
-  EXPECT_EQ(translationEnabled, 0);
-  EXPECT_EQ(loggingEnabled, 0);
-  EXPECT_EQ(translateFirstLevel, 0);
-  EXPECT_EQ(readCommentCodes, 1);
-  EXPECT_EQ(logDirectory.get(), "D:\\logs");
+  EXPECT_FALSE(pluginState().activeRoleFree);
+  EXPECT_EQ(pluginState().instanceCount, 1);
+  EXPECT_EQ(pluginState().libraryDirectory.get(), library.win32());
+  EXPECT_EQ(pluginState().translationEnabled, 0);
+  EXPECT_EQ(pluginState().loggingEnabled, 0);
+  EXPECT_EQ(pluginState().translateFirstLevel, 0);
+  EXPECT_EQ(pluginState().readCommentCodes, 1);
+  EXPECT_EQ(pluginState().logDirectory.get(), "D:\\logs");
   EXPECT_EQ(hook::calls().installs, 1);
   EXPECT_TRUE(hook::installed());
   EXPECT_STREQ(slot::getDescription(first), "Misc / Nimbrell Automation");
   EXPECT_EQ(slot::runEffect(first), 0);
 
-  translationEnabled = 1;
+  pluginState().translationEnabled = 1;
   HostEffectBase* second = create();
   EXPECT_FALSE(isActive(second));
-  EXPECT_EQ(instanceCount, 2);
-  EXPECT_EQ(translationEnabled, 1) << "a passive instance sets nothing up";
+  EXPECT_EQ(pluginState().instanceCount, 2);
+  EXPECT_EQ(pluginState().translationEnabled, 1) << "a passive instance sets nothing up";
   EXPECT_EQ(hook::calls().installs, 1);
 }
 
@@ -84,22 +83,22 @@ TEST_F(LifecycleTest, ActiveRolePassesOnThroughRunEffect) {
   HostEffectBase* first = create();
   HostEffectBase* second = create();
   HostEffectBase* third = create();
-  logDirectory.set("E:\\code logs");
-  translationEnabled = 1;
+  pluginState().logDirectory.set("E:\\code logs");
+  pluginState().translationEnabled = 1;
 
   destroy(first);
   EXPECT_EQ(fileBytes(iniPath()), "E:\\code logs") << "written whole, without a line end";
-  EXPECT_TRUE(activeRoleFree);
-  EXPECT_EQ(instanceCount, 2);
+  EXPECT_TRUE(pluginState().activeRoleFree);
+  EXPECT_EQ(pluginState().instanceCount, 2);
   EXPECT_EQ(hook::calls().removes, 0);
   EXPECT_FALSE(isActive(second));
 
   EXPECT_EQ(slot::runEffect(second), 0);
   EXPECT_TRUE(isActive(second));
-  EXPECT_FALSE(activeRoleFree);
+  EXPECT_FALSE(pluginState().activeRoleFree);
   slot::runEffect(third);
   EXPECT_FALSE(isActive(third));
-  EXPECT_EQ(translationEnabled, 1) << "taking the role over sets nothing up";
+  EXPECT_EQ(pluginState().translationEnabled, 1) << "taking the role over sets nothing up";
   EXPECT_EQ(hook::calls().installs, 1);
 
   std::remove(iniPath().c_str());
@@ -115,16 +114,16 @@ TEST_F(LifecycleTest, InstanceMadeWhileTheRoleIsFreeSetsUpAgain) {
   HostEffectBase* first = create();
   HostEffectBase* second = create();
   destroy(first);
-  translationEnabled = 1;
-  readCommentCodes = 0;
+  pluginState().translationEnabled = 1;
+  pluginState().readCommentCodes = 0;
   writeBytes(iniPath(), "F:\\again");
 
   HostEffectBase* third = create();
   EXPECT_TRUE(isActive(third));
   EXPECT_FALSE(isActive(second));
-  EXPECT_EQ(translationEnabled, 0);
-  EXPECT_EQ(readCommentCodes, 1);
-  EXPECT_EQ(logDirectory.get(), "F:\\again");
+  EXPECT_EQ(pluginState().translationEnabled, 0);
+  EXPECT_EQ(pluginState().readCommentCodes, 1);
+  EXPECT_EQ(pluginState().logDirectory.get(), "F:\\again");
   EXPECT_EQ(hook::calls().installs, 2);
   slot::runEffect(second);
   EXPECT_FALSE(isActive(second));
@@ -133,44 +132,46 @@ TEST_F(LifecycleTest, InstanceMadeWhileTheRoleIsFreeSetsUpAgain) {
 TEST_F(LifecycleTest, LastDestructionRemovesTheHookAndRestartsNumbering) {
   HostEffectBase* first = create();
   HostEffectBase* second = create();
-  componentNumber(0xA);
-  EXPECT_EQ(componentNumber(0xB), 2);
+  pluginState().logNumbering.componentNumber(0xA);
+  EXPECT_EQ(pluginState().logNumbering.componentNumber(0xB), 2);
   destroy(first);
   std::remove(iniPath().c_str());
-  translationEnabled = 1;
-  loggingEnabled = 1;
+  pluginState().translationEnabled = 1;
+  pluginState().loggingEnabled = 1;
 
   destroy(second);  // passive, and the last
   EXPECT_EQ(hook::calls().removes, 1);
   EXPECT_FALSE(exists(iniPath()));
-  EXPECT_EQ(componentNumber(0xB), 1) << "numbering starts again at 1";
-  EXPECT_EQ(translationEnabled, 1) << "switches outlive the instances";
-  EXPECT_EQ(loggingEnabled, 1);
+  EXPECT_EQ(pluginState().logNumbering.componentNumber(0xB), 1) << "numbering starts again at 1";
+  EXPECT_EQ(pluginState().translationEnabled, 1) << "switches outlive the instances";
+  EXPECT_EQ(pluginState().loggingEnabled, 1);
 
   create();
-  EXPECT_EQ(translationEnabled, 0) << "and return to their defaults with a new first instance";
-  EXPECT_EQ(loggingEnabled, 0);
+  EXPECT_EQ(pluginState().translationEnabled, 0)
+      << "and return to their defaults with a new first instance";
+  EXPECT_EQ(pluginState().loggingEnabled, 0);
 }
 
 TEST_F(LifecycleTest, GlobalCodeEntriesOutliveTheirInstances) {
   HostEffectBase* first = create();
-  globalCodeMap.setEntry(key(first), "stale=1");
+  pluginState().globalCode.setEntry(key(first), "stale=1");
   HostEffectBase* second = create();
-  globalCodeMap.setEntry(key(second), "b=2");
+  pluginState().globalCode.setEntry(key(second), "b=2");
   const auto secondKey = key(second);
 
   destroy(second);
-  EXPECT_EQ(globalCodeMap.entry(secondKey), "b=2") << "kept while others remain";
+  EXPECT_EQ(pluginState().globalCode.entry(secondKey), "b=2") << "kept while others remain";
   const auto firstKey = key(first);
-  globalCodeMap.setEntry(firstKey, "a=1");
+  pluginState().globalCode.setEntry(firstKey, "a=1");
   destroy(first);
-  EXPECT_EQ(globalCodeMap.entry(firstKey), "") << "the last instance's own entry is emptied";
-  EXPECT_EQ(globalCodeMap.entry(secondKey), "b=2");
+  EXPECT_EQ(pluginState().globalCode.entry(firstKey), "")
+      << "the last instance's own entry is emptied";
+  EXPECT_EQ(pluginState().globalCode.entry(secondKey), "b=2");
 
-  globalCodeMap.setEntry(0x1, "x");
+  pluginState().globalCode.setEntry(0x1, "x");
   HostEffectBase* third = create();
-  EXPECT_EQ(globalCodeMap.entry(key(third)), "") << "the active instance starts empty";
-  EXPECT_EQ(globalCodeMap.entry(0x1), "x");
+  EXPECT_EQ(pluginState().globalCode.entry(key(third)), "") << "the active instance starts empty";
+  EXPECT_EQ(pluginState().globalCode.entry(0x1), "x");
 }
 
 TEST_F(LifecycleTest, IniFileYieldsItsFirstWord) {
@@ -193,13 +194,13 @@ TEST_F(LifecycleTest, IniFileYieldsItsFirstWord) {
   for (const Case& c : cases) {
     writeBytes(iniPath(), c.bytes);
     HostEffectBase* effect = create();
-    EXPECT_EQ(logDirectory.get(), c.expected) << c.name;
+    EXPECT_EQ(pluginState().logDirectory.get(), c.expected) << c.name;
     destroy(effect);
   }
 
   std::remove(iniPath().c_str());
   HostEffectBase* effect = create();
-  EXPECT_EQ(logDirectory.get(), "C:\\avslog") << "no ini file";
+  EXPECT_EQ(pluginState().logDirectory.get(), "C:\\avslog") << "no ini file";
   destroy(effect);
   EXPECT_EQ(fileBytes(iniPath()), "C:\\avslog");
 }
@@ -207,7 +208,7 @@ TEST_F(LifecycleTest, IniFileYieldsItsFirstWord) {
 TEST_F(LifecycleTest, UnwritableIniFileIsLeftAlone) {
   platform::standin::setModuleFileName(library.win32("missing\\quorvane.ape"));
   HostEffectBase* effect = create();
-  EXPECT_EQ(logDirectory.get(), "C:\\avslog");
+  EXPECT_EQ(pluginState().logDirectory.get(), "C:\\avslog");
   destroy(effect);
   EXPECT_FALSE(exists(library.path() + "/missing"));
   EXPECT_TRUE(platform::standin::shownMessages().empty());
@@ -222,7 +223,7 @@ TEST_F(LifecycleTest, LibraryDirectoryIsTheModuleNameBeforeItsLastBackslash) {
   for (const auto& [moduleName, expected] : cases) {
     platform::standin::setModuleFileName(moduleName);
     HostEffectBase* effect = create();
-    EXPECT_EQ(libraryDirectory.get(), expected) << moduleName;
+    EXPECT_EQ(pluginState().libraryDirectory.get(), expected) << moduleName;
     destroy(effect);
   }
 }
@@ -232,9 +233,9 @@ TEST_F(LifecycleTest, SlotZeroFreesOnlyWhenAsked) {
   // test gives the memory back itself.
   void* memory = ::operator new(sizeof(TranslatorComponent));
   HostEffectBase* effect = new (memory) TranslatorComponent();
-  EXPECT_EQ(instanceCount, 1);
+  EXPECT_EQ(pluginState().instanceCount, 1);
   slot::destroy(effect, 0);
-  EXPECT_EQ(instanceCount, 0);
+  EXPECT_EQ(pluginState().instanceCount, 0);
   EXPECT_EQ(hook::calls().removes, 1);
   ::operator delete(memory);
 }

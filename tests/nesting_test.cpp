@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "base/bounds.h"
-#include "bench/shapes.h"
-#include "translate/block_translator.h"
+#include "testing/shapes/shapes.h"
+#include "translate/statements/block_translator.h"
 #include "translation.h"
 
 namespace quorvane {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/shared_settings.h"
-#include "host_fixture.h"
+#include "host/plugin/plugin_state.h"
+#include "testing/host_driver/host_fixture.h"
 
 namespace quorvane {
 namespace {
@@ -69,43 +69,43 @@ class PersistedSettingsTest : public testing::HostFixture {
   }
   void load(const Bytes& record) { load(record, static_cast<std::int32_t>(record.size())); }
 
-  std::string globalCode() { return globalCodeMap.entry(GlobalCodeMap::keyOf(effect)); }
+  std::string globalCode() { return pluginState().globalCode.entry(GlobalCodeMap::keyOf(effect)); }
 
   HostEffectBase* effect = nullptr;
 };
 
 TEST_F(PersistedSettingsTest, SavesSwitchesLittleEndianThenTheGlobalCode) {
-  translationEnabled = 0x01020304;
-  loggingEnabled = 1;
-  translateFirstLevel = 1;
-  readCommentCodes = -2;
-  globalCodeMap.setEntry(GlobalCodeMap::keyOf(effect), "x=1;");
+  pluginState().translationEnabled = 0x01020304;
+  pluginState().loggingEnabled = 1;
+  pluginState().translateFirstLevel = 1;
+  pluginState().readCommentCodes = -2;
+  pluginState().globalCode.setEntry(GlobalCodeMap::keyOf(effect), "x=1;");
   EXPECT_EQ(
       slot::saveSettings(effect),
       bytes({4, 3, 2, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}) + "x=1;" + Bytes{0});
 
-  globalCodeMap.setEntry(GlobalCodeMap::keyOf(effect), "");
+  pluginState().globalCode.setEntry(GlobalCodeMap::keyOf(effect), "");
   EXPECT_EQ(slot::saveSettings(effect).size(), 17u);
 }
 
 TEST_F(PersistedSettingsTest, RoundTripGivesBackWhatWasSaved) {
-  translationEnabled = 7;
-  loggingEnabled = -1;
-  translateFirstLevel = 1;
-  readCommentCodes = 0;
-  globalCodeMap.setEntry(GlobalCodeMap::keyOf(effect), "n=10;\r\nm=[1]");
+  pluginState().translationEnabled = 7;
+  pluginState().loggingEnabled = -1;
+  pluginState().translateFirstLevel = 1;
+  pluginState().readCommentCodes = 0;
+  pluginState().globalCode.setEntry(GlobalCodeMap::keyOf(effect), "n=10;\r\nm=[1]");
   const Bytes saved = slot::saveSettings(effect);
 
-  translationEnabled = 0;
-  loggingEnabled = 0;
-  translateFirstLevel = 0;
-  readCommentCodes = 1;
-  globalCodeMap.setEntry(GlobalCodeMap::keyOf(effect), "other");
+  pluginState().translationEnabled = 0;
+  pluginState().loggingEnabled = 0;
+  pluginState().translateFirstLevel = 0;
+  pluginState().readCommentCodes = 1;
+  pluginState().globalCode.setEntry(GlobalCodeMap::keyOf(effect), "other");
   load(saved);
-  EXPECT_EQ(translationEnabled, 7);
-  EXPECT_EQ(loggingEnabled, -1);
-  EXPECT_EQ(translateFirstLevel, 1);
-  EXPECT_EQ(readCommentCodes, 0);
+  EXPECT_EQ(pluginState().translationEnabled, 7);
+  EXPECT_EQ(pluginState().loggingEnabled, -1);
+  EXPECT_EQ(pluginState().translateFirstLevel, 1);
+  EXPECT_EQ(pluginState().readCommentCodes, 0);
   EXPECT_EQ(globalCode(), "n=10;\r\nm=[1]");
   EXPECT_EQ(slot::saveSettings(effect), saved);
 }
@@ -132,16 +132,17 @@ TEST_F(PersistedSettingsTest, ShortRecordsSetTheSwitchesTheyReach) {
       {"text without a zero", full + "abc", 19, 4, "abc"},
   };
   for (const Case& c : cases) {
-    translationEnabled = 90;
-    loggingEnabled = 91;
-    translateFirstLevel = 0;
-    readCommentCodes = 93;
-    globalCodeMap.setEntry(GlobalCodeMap::keyOf(effect), "before");
+    pluginState().translationEnabled = 90;
+    pluginState().loggingEnabled = 91;
+    pluginState().translateFirstLevel = 0;
+    pluginState().readCommentCodes = 93;
+    pluginState().globalCode.setEntry(GlobalCodeMap::keyOf(effect), "before");
     load(c.record, c.length);
-    EXPECT_EQ(translationEnabled, c.switchesRead >= 1 ? 1 : 90) << c.name;
-    EXPECT_EQ(loggingEnabled, c.switchesRead >= 2 ? 2 : 91) << c.name;
-    EXPECT_EQ(translateFirstLevel, c.switchesRead >= 3 ? 1 : 0) << c.name << ": 3 counts as on";
-    EXPECT_EQ(readCommentCodes, c.switchesRead >= 4 ? 4 : 93) << c.name;
+    EXPECT_EQ(pluginState().translationEnabled, c.switchesRead >= 1 ? 1 : 90) << c.name;
+    EXPECT_EQ(pluginState().loggingEnabled, c.switchesRead >= 2 ? 2 : 91) << c.name;
+    EXPECT_EQ(pluginState().translateFirstLevel, c.switchesRead >= 3 ? 1 : 0)
+        << c.name << ": 3 counts as on";
+    EXPECT_EQ(pluginState().readCommentCodes, c.switchesRead >= 4 ? 4 : 93) << c.name;
     EXPECT_EQ(globalCode(), c.globalCode) << c.name;
   }
 }
@@ -150,8 +151,8 @@ TEST_F(PersistedSettingsTest, PassiveInstanceLoadsTheSharedSwitches) {
   HostEffectBase* passive = create();
   const Bytes record = bytes({7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) + "p=1" + Bytes{0};
   slot::loadSettings(passive, record);
-  EXPECT_EQ(translationEnabled, 7);
-  EXPECT_EQ(globalCodeMap.entry(GlobalCodeMap::keyOf(passive)), "p=1");
+  EXPECT_EQ(pluginState().translationEnabled, 7);
+  EXPECT_EQ(pluginState().globalCode.entry(GlobalCodeMap::keyOf(passive)), "p=1");
   EXPECT_EQ(globalCode(), "") << "the active instance's own code is untouched";
   EXPECT_EQ(slot::saveSettings(passive), record) << "7 is saved again as 7";
 }

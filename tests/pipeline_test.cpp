@@ -1,4 +1,4 @@
-#include "translate/pipeline.h"
+#include "translate/pipeline/pipeline.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/pipeline.h"
+#include "translate/pipeline/pipeline.h"
 
 namespace quorvane::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mock_host_x86.h"
+#include "testing/mock_host/mock_host_x86.h"
 
 namespace quorvane::dll_testing {
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host_calls.h"
+#include "testing/mock_host/host_calls.h"
 #include "winload/observed/holdings.h"
 
 namespace quorvane::dll_testing {

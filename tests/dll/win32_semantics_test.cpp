@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host_calls.h"
 #include "plugin_fixture.h"
+#include "testing/mock_host/host_calls.h"
 #include "winload/loader/api_registry.h"
 #include "winload/loader/machine_call.h"
 #include "winload/msvcrt/crt_errno.h"

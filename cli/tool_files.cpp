@@ -1,0 +1,91 @@
+#include "cli/tool_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "posix/file_descriptor.h"
+
+namespace quorvane::cli {
+
+namespace {
+
+// For a stream, which tells no size in advance.
+constexpr std::size_t streamChunk = std::size_t{1} << 16;
+
+std::string quoted(const std::string& name) {
+  return name == standardStream ? std::string("standard input") : "'" + name + "'";
+}
+
+[[noreturn]] void fail(std::string_view verb, const std::string& what, int error) {
+  throw ToolFailure("cannot " + std::string(verb) + " " + what + ": " + std::strerror(error));
+}
+
+// Reads until end of file, a zero byte or `maxBytes`. A regular file's size
+// is known, so its buffer is allocated once and one read fills it; one byte
+// more than the size asked for lets that read also meet end of file.
+std::string readAll(int descriptor, const std::string& what, std::size_t maxBytes) {
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0) fail("read", what, errno);
+  if (S_ISDIR(status.st_mode)) fail("read", what, EISDIR);
+  const bool sized = S_ISREG(status.st_mode);
+  std::string bytes;
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      const std::size_t wanted =
+          sized && filled == 0 ? static_cast<std::size_t>(status.st_size) + 1 : streamChunk;
+      bytes.resize(filled + std::min(wanted, maxBytes - filled));
+    }
+    const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail("read", what, errno);
+    const std::string_view fresh(bytes.data() + filled, static_cast<std::size_t>(got));
+    filled += fresh.size();
+    if (got == 0 || filled == maxBytes || fresh.find('\0') != std::string_view::npos) break;
+    // A regular file that filled its buffer exactly grew since fstat: go on.
+    if (sized && filled < bytes.size()) break;
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+void writeAll(int descriptor, std::string_view bytes, const std::string& what) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) fail("write", what, errno);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+std::string readInput(const std::string& name, std::size_t maxBytes) {
+  if (name == standardStream) return readAll(STDIN_FILENO, quoted(name), maxBytes);
+  const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) fail("read", quoted(name), errno);
+  return readAll(file.get(), quoted(name), maxBytes);
+}
+
+void writeOutput(const std::string& name, std::string_view bytes) {
+  if (name == standardStream) return writeAll(STDOUT_FILENO, bytes, "standard output");
+  FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) fail("write", quoted(name), errno);
+  writeAll(file.get(), bytes, quoted(name));
+  if (file.close() != 0) fail("write", quoted(name), errno);
+}
+
+void writeStandardError(std::string_view bytes) {
+  try {
+    writeAll(STDERR_FILENO, bytes, "standard error");
+  } catch (const ToolFailure&) {
+    // Nowhere is left to tell of it.
+  }
+}
+
+}  // namespace quorvane::cli

@@ -1,0 +1,13 @@
+#include "host/plugin/library_include_source.h"
+
+#include "host/plugin/platform.h"
+
+namespace quorvane {
+
+IncludeLookup LibraryIncludeSource::read(std::string_view name, std::size_t maxBytes) {
+  std::string path = directory_;
+  path.append("\\").append(name);
+  return platform::readIncludeFile(path, maxBytes);
+}
+
+}  // namespace quorvane

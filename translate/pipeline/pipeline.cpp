@@ -1,0 +1,215 @@
+#include "translate/pipeline/pipeline.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "base/diagnostic_sink.h"
+#include "base/markers.h"
+#include "base/origin_map.h"
+#include "base/work_budget.h"
+#include "preprocess/comment_scanner.h"
+#include "rules/rule_application.h"
+#include "rules/rule_table.h"
+#include "translate/statements/block_translator.h"
+#include "translate/statements/statement_checks.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view notransMark = "//$notrans";
+constexpr std::string_view statementEnd = ";\r\n";
+constexpr std::string_view beforeCode = "\r\n";
+
+std::string withGlobalCodeInFront(const TranslationRequest& request, const WorkBudget& budget) {
+  std::size_t size = request.code.size() + beforeCode.size();
+  for (const std::string& global : request.globalCode) {
+    budget.checkGrowth(size, global.size() + statementEnd.size());
+    size += global.size() + statementEnd.size();
+  }
+  budget.checkTextSize(size);
+  std::string text;
+  text.reserve(size);
+  for (const std::string& global : request.globalCode) text.append(global).append(statementEnd);
+  text.append(beforeCode).append(request.code);
+  return text;
+}
+
+// With diagnostics: the files the text comes from, and the place of each of
+// its bytes. The ";\r\n" after a global code stands for the global code's
+// end, the CR LF before the code for the code's start.
+struct Tracking {
+  DiagnosticSink sink;
+  OriginMap origins;
+  int codeFile = -1;
+
+  explicit Tracking(const TranslationRequest& request) {
+    for (std::size_t i = 0; i < request.globalCode.size(); ++i) {
+      const std::string& global = request.globalCode[i];
+      const int file = sink.addLastingFile(i < request.globalCodeNames.size()
+                                               ? request.globalCodeNames[i]
+                                               : "<global " + std::to_string(i + 1) + ">",
+                                           global);
+      origins.appendCopied(global.size(), Place{file, 0});
+      origins.appendMade(statementEnd.size(), Place{file, global.size()});
+    }
+    codeFile = sink.addLastingFile(std::string(request.codeName), request.code);
+    origins.appendMade(beforeCode.size(), Place{codeFile, 0});
+    origins.appendCopied(request.code.size(), Place{codeFile, 0});
+  }
+};
+
+// Waits for a side work on every way out of a scope.
+struct FinishedOnExit {
+  SideWork* work;
+  explicit FinishedOnExit(SideWork* side) : work(side) {}
+  FinishedOnExit(const FinishedOnExit&) = delete;
+  FinishedOnExit& operator=(const FinishedOnExit&) = delete;
+  ~FinishedOnExit() {
+    if (work != nullptr) work->finish();
+  }
+};
+
+// The statement translation, with the statement checks when diagnostics are
+// gathered. The checks only read the text and the history, nothing the
+// translator touches, so on a lent thread they run beside it. Their failure
+// (memory) fails the translation wherever they ran.
+std::string translateStatements(const std::string& text, const TranslationRequest& request,
+                                const TranslationOptions& options, WorkBudget& budget,
+                                const RewriteHistory* history, DiagnosticSink* sink) {
+  if (sink == nullptr) return translateBlock(text, 0, options.mode, options.transFirst, budget);
+  std::exception_ptr checksFailure;
+  const std::function<void()> checks = [&] {
+    try {
+      checkStatements(text, *history, request.bounds.nesting, *sink);
+    } catch (...) {
+      checksFailure = std::current_exception();
+    }
+  };
+  // Declared after everything the checks read, so that it waits for them
+  // before any of it goes, also when the translator throws.
+  const FinishedOnExit beside(request.sideWork);
+  const bool started = beside.work != nullptr && beside.work->start(checks);
+  if (!started) checks();
+  std::string translated = translateBlock(text, 0, options.mode, options.transFirst, budget);
+  if (started) beside.work->finish();
+  if (checksFailure) std::rethrow_exception(checksFailure);
+  return translated;
+}
+
+void runStages(const TranslationRequest& request, TranslationResult& result, WorkBudget& budget,
+               Tracking* tracking) {
+  std::string text = withGlobalCodeInFront(request, budget);
+
+  TranslationOptions& options = result.options;
+  options.mode = request.mode;
+  options.transFirst = request.transFirst;
+
+  RuleTable rules;
+  NoIncludes noIncludes;
+  Preprocessing preprocessing(options, rules,
+                              request.includes != nullptr ? *request.includes : noIncludes,
+                              request.bounds.includeFiles, budget);
+  OriginMap* origins = nullptr;
+  DiagnosticSink* sink = nullptr;
+  if (tracking != nullptr) {
+    origins = &tracking->origins;
+    sink = &tracking->sink;
+    preprocessing.diagnostics = sink;
+    preprocessing.codeFile = tracking->codeFile;
+  }
+  scanComments(text, preprocessing, origins);
+  std::unique_ptr<RewriteHistory> history;
+  if (tracking != nullptr) {
+    history = std::make_unique<RewriteHistory>(std::move(*origins), request.bounds.textSize / 4,
+                                               Place{tracking->codeFile, 0});
+  }
+  applyRules(text, rules, budget, history.get(), sink);
+  text = translateStatements(text, request, options, budget, history.get(), sink);
+  budget.checkGrowth(text.size(), statementEnd.size());
+  text.append(statementEnd);
+  // The finishing passes read the text three times and never lengthen it.
+  budget.chargeScan(3 * text.size());
+  markers::unmaskAll(text);
+  result.text = std::move(text);
+  result.bytesRead = budget.scanned();
+}
+
+// What a translation that passed its bounds tells the author.
+void reportFailure(DiagnosticSink& sink, int codeFile) {
+  sink.report(
+      Diagnostic::Severity::Error, "translation-failed", Place{codeFile, 0},
+      "the translation passed its bounds and became \"" + std::string(translationFailedText) + "\"",
+      "the code, its rules or its #include files ask for far more text or work than "
+      "any preset needs");
+}
+
+// Whether the code holds anything but blanks, and all of it vanished.
+bool translatesToNothing(std::string_view code, std::string_view text) {
+  return text == statementEnd && code.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+void reportEmptyTranslation(DiagnosticSink& sink, int codeFile) {
+  sink.warn("empty-translation", Place{codeFile, 0}, "the code translates to nothing",
+            "comments, directives and comment codes all vanish; a statement is missing");
+}
+
+}  // namespace
+
+bool isLeftUntranslated(std::string_view code) { return code.starts_with(notransMark); }
+
+TranslationResult translateCode(const TranslationRequest& request) noexcept {
+  TranslationResult result;
+  std::unique_ptr<Tracking> tracking;
+  try {
+    if (isLeftUntranslated(request.code)) {
+      result.text = request.code;
+      result.leftUntranslated = true;
+      return result;
+    }
+    // Diagnostics are a side channel: without memory for them the
+    // translation goes on without them.
+    if (request.diagnose) {
+      try {
+        tracking = std::make_unique<Tracking>(request);
+      } catch (...) {
+        tracking.reset();
+      }
+    }
+    // One budget for every stage: what one stage reads and builds is no
+    // longer there for the next.
+    WorkBudget budget(request.bounds);
+    try {
+      runStages(request, result, budget, tracking.get());
+    } catch (...) {
+      result.bytesRead = budget.scanned();
+      throw;
+    }
+  } catch (...) {
+    result.completed = false;
+    result.text.clear();
+    try {
+      result.text = translationFailedText;
+    } catch (...) {
+      // Not even the short error text could be built; the caller copes with
+      // an empty text.
+    }
+  }
+  if (tracking != nullptr) {
+    try {
+      if (!result.completed) {
+        tracking->sink.discardReported();
+        reportFailure(tracking->sink, tracking->codeFile);
+      } else if (translatesToNothing(request.code, result.text)) {
+        reportEmptyTranslation(tracking->sink, tracking->codeFile);
+      }
+      result.diagnostics = tracking->sink.take();
+    } catch (...) {
+      result.diagnostics.clear();
+    }
+  }
+  return result;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,790 @@
+#include "translate/statements/block_translator.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "base/markers.h"
+#include "base/text_utils.h"
+#include "translate/statements/chain.h"
+#include "translate/statements/nesting.h"
+#include "translate/statements/statements.h"
+
+namespace quorvane {
+
+std::string joinWith(const std::vector<std::string>& list, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) out.append(separator);
+    out.append(list[i]);
+  }
+  return out;
+}
+
+namespace {
+
+bool isBlank(char byte) { return byte == ' ' || byte == '\r' || byte == '\n'; }
+
+// Whether `target` holds "megabuf[" or "megabuf(".
+bool namesMegabuf(std::string_view target) {
+  constexpr std::string_view name = "megabuf";
+  for (std::size_t i = 0; i + name.size() < target.size(); ++i) {
+    if (target[i] == 'm' && target.substr(i, name.size()) == name) {
+      const char next = target[i + name.size()];
+      if (next == '[' || next == '(') return true;
+    }
+  }
+  return false;
+}
+
+// ---- Chained assignments ----
+//
+// In `t1 = t2 = ... = tk = v` the value after the first "=" is translated
+// once more as a block, one level deeper, and so is the value after the
+// second "=" inside that, and so on: the statement's groups are translated
+// once, then again for every "=" that lies before them. Done step by step,
+// a chain of k links over a value with deep groups reads that value k times.
+//
+// Most of those translations change nothing. A group's arguments, once
+// translated, hold no "=", no ";" and no "," at their own level, so a
+// further translation only trims blanks around the arguments of the groups
+// inside them, and, in the Assign form, cuts and ends the statements of the
+// one group whose translation switches to that form. Both are done by one
+// translation of the group's already translated text, in the form of its
+// last translation: a group in target t_i is last translated by the link
+// whose text begins with t_i, in the statement's form if it is t_i's first
+// group and in the Exec form otherwise. What no single translation can stand
+// for is a NESTING marker, whose place moves up one level with each link,
+// and a ")" outside the groups, which could unbalance a value; a chain with
+// either is translated step by step. (Tests compare both ways on random
+// chains with small nesting bounds.)
+
+// Whether the statement may become a chain: it holds two "=" outside its
+// parentheses. Only then are its groups recorded.
+bool mayChain(std::string_view statement, WorkBudget& budget) {
+  // Most statements hold at most one "=": a fast search settles those.
+  const std::size_t first = statement.find('=');
+  const std::size_t second = first == notFound ? notFound : statement.find('=', first + 1);
+  budget.chargeScan(second == notFound ? statement.size() : second);
+  if (second == notFound) return false;
+  budget.chargeScan(statement.size());
+  long depth = 0;
+  int equals = 0;
+  for (char byte : statement) {
+    if (byte == '(') {
+      ++depth;
+    } else if (byte == ')') {
+      --depth;
+    } else if (byte == '=' && depth <= 0 && ++equals == 2) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct ChainSpan {
+  std::size_t open;
+  std::size_t close;
+};
+
+// How a chain is written directly: the positions of its "=" in out[start..]
+// (every "=" there, since translated groups hold none), and how many links
+// translate their value before one lies beyond the nesting bound and
+// becomes a NESTING marker.
+struct ChainPlan {
+  std::vector<std::size_t> links;
+  std::size_t normalLinks = 0;
+  bool cut() const { return normalLinks + 1 < links.size(); }
+};
+
+// How deep parentheses nest in `text`, 1 for a "(" at its own level.
+int deepestParenthesis(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  for (char byte : text) {
+    if (byte == '(') deepest = std::max(deepest, ++depth);
+    if (byte == ')') --depth;
+  }
+  return deepest;
+}
+
+// The plan, or none when the chain must go step by step.
+std::optional<ChainPlan> planChain(const detail::Output& out, const detail::Walk& walk,
+                                   std::size_t start, std::size_t groupsBase, int level) {
+  ChainPlan plan;
+  for (std::size_t at = out.find('=', start); at != notFound; at = out.find('=', at + 1)) {
+    plan.links.push_back(at);
+  }
+  // Link j translates its value at level + j.
+  plan.normalLinks = std::min<std::size_t>(plan.links.size() - 1,
+                                           static_cast<std::size_t>(walk.nestingBound - level));
+  const auto normal = static_cast<int>(plan.normalLinks);
+  std::size_t textFrom = start;
+  for (std::size_t g = groupsBase; g < walk.groups.size(); ++g) {
+    const detail::GroupRecord& group = walk.groups[g];
+    if (out.view().substr(textFrom, group.open - textFrom).find(')') != notFound) {
+      return std::nullopt;
+    }
+    textFrom = group.close + 1;
+    if (group.open < plan.links.front()) continue;
+    // A group in the value that a marker carries has been cut at a level of
+    // its own by the last link before the marker.
+    if (plan.cut() && group.open > plan.links[plan.normalLinks]) return std::nullopt;
+    // Every further translation of the group reads its translated text, in
+    // which each "assign(" and "exec2(" is one more level; the last one must
+    // stay within the bound, as the first did.
+    if (group.cut ||
+        level + normal +
+                deepestParenthesis(out.view().substr(group.open, group.close + 1 - group.open)) >
+            walk.nestingBound) {
+      return std::nullopt;
+    }
+  }
+  if (out.view().substr(textFrom).find(')') != notFound) return std::nullopt;
+  return plan;
+}
+
+// The arguments of one group, translated as blocks again: those of the
+// group's translated text, cut at its commas.
+void writeArgumentsAgain(detail::Output& out, detail::Walk& walk, std::string_view inside,
+                         int depth, TranslationMode mode, int level) {
+  walk.budget.chargeScan(inside.size());
+  long count = 0;
+  std::size_t argumentStart = 0;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    const char byte = inside[i];
+    if (byte == '(') {
+      ++count;
+    } else if (byte == ')') {
+      --count;
+    } else if (byte == ',' && count == 0) {
+      detail::translateBlockInto(out, walk, inside.substr(argumentStart, i - argumentStart), depth,
+                                 mode, true, level);
+      walk.append(out, ',');
+      argumentStart = i + 1;
+    }
+  }
+  detail::translateBlockInto(out, walk, inside.substr(argumentStart), depth, mode, true, level);
+}
+
+// One piece of the chain, value[from, to), with its groups translated as
+// their last translation would leave them: the first in `firstMode`, the
+// others in the Exec form, their arguments at `level`.
+void writeChainPiece(detail::Output& out, detail::Walk& walk, std::string_view value,
+                     std::size_t from, std::size_t to, const std::vector<ChainSpan>& spans,
+                     std::size_t& nextSpan, TranslationMode firstMode, int depth, int level) {
+  std::size_t position = from;
+  TranslationMode mode = firstMode;
+  for (; nextSpan < spans.size() && spans[nextSpan].open < to; ++nextSpan) {
+    const ChainSpan& span = spans[nextSpan];
+    walk.append(out, value.substr(position, span.open + 1 - position));
+    writeArgumentsAgain(out, walk, value.substr(span.open + 1, span.close - span.open - 1),
+                        depth + 1, mode, level);
+    walk.append(out, ')');
+    position = span.close + 1;
+    mode = TranslationMode::Exec;
+  }
+  walk.append(out, value.substr(position, to - position));
+}
+
+// Writes the chain planned for out[start..] as the step-by-step translation
+// would, translating each group once more at most.
+void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t start,
+                        std::size_t groupsBase, const ChainPlan& plan, int depth,
+                        TranslationMode mode, int level) {
+  const std::vector<std::size_t>& links = plan.links;
+  const std::size_t valueStart = links.front() + 1;
+  std::vector<ChainSpan> spans;
+  for (std::size_t g = groupsBase; g < walk.groups.size(); ++g) {
+    const detail::GroupRecord& group = walk.groups[g];
+    if (group.open >= valueStart) {
+      spans.push_back({group.open - valueStart, group.close - valueStart});
+    }
+  }
+  // The value leaves the output, which from now on holds the translation.
+  const std::string value(out.view().substr(valueStart));
+  out.truncate(valueStart);
+  out[links.front()] = ',';
+  walk.checkGrowth(out, 7);
+  out.insert(start, "assign(");
+
+  std::size_t nextSpan = 0;
+  std::size_t from = 0;
+  bool lastTargetHasGroup = false;
+  for (std::size_t link = 1; link <= plan.normalLinks; ++link) {
+    // Each link's value is trimmed as a block, so its target loses its
+    // leading blanks; a target keeps those at its end.
+    while (from < value.size() && isBlank(value[from])) ++from;
+    const std::size_t to = links[link] - valueStart;
+    const std::size_t spansBefore = nextSpan;
+    walk.append(out, "assign(");
+    writeChainPiece(out, walk, value, from, to, spans, nextSpan, mode, depth,
+                    level + static_cast<int>(link) + 1);
+    walk.append(out, ',');
+    lastTargetHasGroup = nextSpan != spansBefore;
+    from = to + 1;
+  }
+  if (plan.cut()) {
+    // The next link's value lies beyond the bound: it becomes a marker of
+    // that value as it stands, groupless.
+    detail::translateBlockInto(out, walk, std::string_view(value).substr(from), depth, mode, true,
+                               walk.nestingBound + 1);
+  } else {
+    // The last value keeps its leading blanks: it is no block of its own.
+    writeChainPiece(out, walk, value, from, value.size(), spans, nextSpan,
+                    lastTargetHasGroup ? TranslationMode::Exec : mode, depth,
+                    level + static_cast<int>(links.size()));
+  }
+  // Each link's value is a block of one statement: in the Assign form it
+  // ends with ";\r\n" (Linear never reaches here), in the others with
+  // nothing.
+  const std::string_view blockEnd = mode == TranslationMode::Assign ? ";\r\n" : "";
+  for (std::size_t link = 1; link <= plan.normalLinks; ++link) {
+    walk.append(out, ')');
+    walk.append(out, blockEnd);
+  }
+  walk.append(out, ')');
+}
+
+// The rest of a statement's translation once its groups are written to
+// out[start..]: "=" rewritten where the host needs an expression. `equals`
+// is the first "=" written there, or notFound; `chained` tells whether
+// another follows it. Kept out of line, like the helpers below, so that its
+// temporaries do not widen the frame of every recursion level.
+[[gnu::noinline]] void rewriteAssignmentInto(detail::Output& out, detail::Walk& walk,
+                                             std::size_t start, std::size_t groupsBase,
+                                             std::size_t equals, bool chained, bool recorded,
+                                             int depth, TranslationMode mode, bool nested,
+                                             int level) {
+  bool rewrite = equals != notFound && (chained || nested);
+  if (equals != notFound && !rewrite) {
+    rewrite = namesMegabuf(out.view().substr(start, equals - start));
+  }
+  if (!rewrite) {
+    walk.groups.resize(groupsBase);
+    return;
+  }
+  if (chained && recorded) {
+    if (const std::optional<ChainPlan> plan = planChain(out, walk, start, groupsBase, level)) {
+      writeChainDirectly(out, walk, start, groupsBase, *plan, depth, mode, level);
+      walk.groups.resize(groupsBase);
+      return;
+    }
+  }
+  // "assign(" + target + "," + value + ")", where a value that holds another
+  // "=" is translated once more, one level deeper.
+  std::string value;
+  if (chained) {
+    value = out.view().substr(equals + 1);
+    out.truncate(equals + 1);
+  }
+  out[equals] = ',';
+  walk.checkGrowth(out, 7);
+  out.insert(start, "assign(");
+  if (chained) detail::translateBlockInto(out, walk, value, depth, mode, true, level + 1);
+  walk.append(out, ')');
+  walk.groups.resize(groupsBase);
+}
+
+// The statement after its groups are translated, with "=" rewritten where the
+// host needs an expression: the translation of a statement that no index
+// describes.
+[[gnu::noinline]] void translateStatementInto(detail::Output& out, detail::Walk& walk,
+                                              std::string_view statement, int depth,
+                                              TranslationMode mode, bool nested, int level) {
+  const std::size_t start = out.size();
+  const std::size_t groupsBase = walk.groups.size();
+  const bool recorded = walk.skipIdleTranslations && mayChain(statement, walk.budget);
+  detail::translateGroupsInto(out, walk, statement, depth, mode, level, recorded);
+  // The searches for "=" below read what was just written.
+  walk.budget.chargeScan(out.size() - start);
+  const std::size_t equals = out.find('=', start);
+  const bool chained = equals != notFound && out.find('=', equals + 1) != notFound;
+  rewriteAssignmentInto(out, walk, start, groupsBase, equals, chained, recorded, depth, mode,
+                        nested, level);
+}
+
+[[gnu::noinline]] void appendNestingMarker(detail::Output& out, const detail::Walk& walk,
+                                           std::string_view code) {
+  const std::string bound = std::to_string(walk.nestingBound);
+  walk.checkGrowth(out, markers::nestingOpen.size() + bound.size() + markers::countClose.size() +
+                            markers::maskedSize(code) + markers::nestingClose.size());
+  std::string masked;
+  markers::appendMasked(masked, code);
+  out.append(markers::nestingOpen);
+  out.append(bound);
+  out.append(markers::countClose);
+  out.append(masked);
+  out.append(markers::nestingClose);
+}
+
+// Pushes the statements of the block that are not blank, trimmed, and
+// returns how many there are.
+[[gnu::noinline]] std::size_t pushNonBlankStatements(std::string_view code,
+                                                     detail::StatementStack& stack,
+                                                     std::string& marker, WorkBudget& budget,
+                                                     std::size_t heldElsewhere) {
+  const std::size_t base = stack.size();
+  detail::pushStatements(code, stack, marker, budget, heldElsewhere);
+  std::size_t kept = base;
+  for (std::size_t i = base; i < stack.size(); ++i) {
+    const std::string_view statement = trimmed(stack[i]);
+    if (!statement.empty()) stack[kept++] = statement;
+  }
+  stack.resize(kept);
+  return kept - base;
+}
+
+// What goes around each translated statement in the form the mode asks for.
+class StatementFrame {
+ public:
+  StatementFrame(TranslationMode mode, bool nested, int depth, std::size_t count)
+      : kind_(kindOf(mode, nested)),
+        indent_(depth > 0 ? static_cast<std::size_t>(depth) : 0),
+        chain_(count) {}
+
+  // The most bytes before() or after() writes for one statement.
+  std::size_t mostBytes() const {
+    switch (kind_) {
+      case Kind::Chained: return ChainWriter::mostBytes;
+      case Kind::Summed: return 3 + indent_;
+      case Kind::Terminated:
+      case Kind::Separated: return 3;
+    }
+    return 0;
+  }
+
+  void before(std::size_t index, detail::Output& out) const {
+    switch (kind_) {
+      case Kind::Terminated: return;
+      case Kind::Chained: chain_.begin(index, out); return;
+      case Kind::Summed:
+        if (index > 0) {
+          out.append("+\r\n");
+          out.append(indent_, ' ');
+        }
+        return;
+      case Kind::Separated:
+        if (index > 0) out.append(";\r\n");
+        return;
+    }
+  }
+
+  void after(std::size_t index, detail::Output& out) const {
+    if (kind_ == Kind::Terminated) out.append(";\r\n");
+    if (kind_ == Kind::Chained) chain_.end(index, out);
+  }
+
+ private:
+  enum class Kind {
+    Terminated,  // each followed by ";\r\n": Linear and Assign
+    Chained,     // one exec3(/exec2( chain: Exec, nested
+    Summed,      // joined by "+", a line end and the indent: Plus, nested
+    Separated,   // joined by ";\r\n": Exec and Plus at the outermost level
+  };
+
+  static Kind kindOf(TranslationMode mode, bool nested) {
+    switch (mode) {
+      case TranslationMode::Linear:
+      case TranslationMode::Assign: return Kind::Terminated;
+      case TranslationMode::Plus: return nested ? Kind::Summed : Kind::Separated;
+      case TranslationMode::Exec:
+      default: return nested ? Kind::Chained : Kind::Separated;  // also an unknown mode
+    }
+  }
+
+  Kind kind_;
+  std::size_t indent_;
+  ChainWriter chain_;
+};
+
+// ---- Indexed blocks ----
+//
+// A block is indexed once (translate/block_structure.h) and translated with
+// its index: each level visits only the tokens of its own level and passes
+// over a group from its "(" to its ")" in one step. Within a statement that
+// is not irregular every group closes at the ")" that matches its "(", so
+// translateGroupsInto would find the same groups and commas as the index
+// does; an irregular statement, and an unbalanced block, go the way of the
+// text instead. Every check and charge of the budget is made as that way
+// makes it, at the same point, so that bounds end the same translations.
+
+using detail::Token;
+
+void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
+                               std::size_t firstToken, std::size_t endToken, std::size_t begin,
+                               std::size_t end, bool semicolons, int depth, TranslationMode mode,
+                               bool nested, int level);
+
+// How many "=" the statement holds outside its parentheses: 0, 1, or 2 for
+// two or more.
+int countEqualsAtItsLevel(const detail::BlockIndex& index, const detail::Piece& piece) {
+  int equals = 0;
+  for (std::size_t t = piece.firstToken; t < piece.endToken;) {
+    const Token token = index.tokens[t];
+    if (token.kind() == Token::Open) {
+      t = token.closeToken() + 1;
+      continue;
+    }
+    if (token.kind() == Token::Equals && ++equals == 2) return 2;
+    ++t;
+  }
+  return equals;
+}
+
+// translateBlockInto for an argument, text[begin, end), that holds no token:
+// at most one statement, without groups or "=", written as it stands.
+[[gnu::always_inline]] inline void translatePlainArgumentInto(
+    detail::Output& out, detail::Walk& walk, std::string_view text, std::size_t begin,
+    std::size_t end, int depth, TranslationMode mode, int level) {
+  if (level > walk.nestingBound) {
+    ++walk.cuts;
+    appendNestingMarker(out, walk, text.substr(begin, end - begin));
+    return;
+  }
+  walk.budget.chargeScan(end - begin);
+  walk.budget.chargeItem();
+  walk.budget.checkTextSize((walk.statementsInView() + 1) * sizeof(std::string_view));
+  while (begin < end && isBlank(text[begin])) ++begin;
+  while (end > begin && isBlank(text[end - 1])) --end;
+  if (begin == end) return;
+  const StatementFrame frame(mode, true, depth, 1);
+  const std::string_view statement = text.substr(begin, end - begin);
+  walk.checkGrowth(out, frame.mostBytes());
+  frame.before(0, out);
+  // What mayChain, translateGroupsInto and the searches for "=" read.
+  const bool translated = mode != TranslationMode::Linear;
+  if (translated && walk.skipIdleTranslations) walk.budget.chargeScan(statement.size());
+  walk.append(out, statement);
+  if (translated) walk.budget.chargeScan(statement.size());
+  walk.checkGrowth(out, frame.mostBytes());
+  frame.after(0, out);
+}
+
+// translateStatementInto for a statement that is not irregular.
+void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
+                                   detail::IndexedBlock& block, const detail::Piece& piece,
+                                   int depth, TranslationMode mode, bool nested, int level) {
+  const std::string_view text = block.text;
+  const std::size_t start = out.size();
+  const std::size_t groupsBase = walk.groups.size();
+  // The "=" anywhere in the statement, and what mayChain reads and finds.
+  const std::size_t first = block.firstEqualsFrom(walk.index, piece.begin);
+  const bool anyEquals = first < block.equalsEnd && walk.index.equals[first] < piece.end;
+  const bool twoEquals =
+      anyEquals && first + 1 < block.equalsEnd && walk.index.equals[first + 1] < piece.end;
+  // Needed for an "assign(" written ahead, or for a chain.
+  const int equalsAtItsLevel = anyEquals && (nested || (twoEquals && walk.skipIdleTranslations))
+                                   ? countEqualsAtItsLevel(walk.index, piece)
+                                   : 0;
+  bool recorded = false;
+  if (walk.skipIdleTranslations) {
+    const std::size_t size = piece.end - piece.begin;
+    walk.budget.chargeScan(twoEquals ? walk.index.equals[first + 1] - piece.begin : size);
+    if (twoEquals) {
+      walk.budget.chargeScan(size);
+      recorded = equalsAtItsLevel == 2;
+    }
+  }
+  // A nested assignment that is not chained becomes "assign(" + target +
+  // "," + value + ")": its "assign(" is written ahead.
+  const bool assignsAhead = nested && equalsAtItsLevel == 1;
+  if (assignsAhead) {
+    out.append("assign(");
+    walk.ahead += 7;
+  }
+  // The groups, as translateGroupsInto writes them. A translated group holds
+  // no "=", so the "=" of the output are those at the statement's level.
+  std::size_t copied = piece.begin;  // the text before it is written
+  std::size_t equals = notFound;
+  bool chained = false;
+  TranslationMode groupMode = mode;
+  for (std::size_t t = piece.firstToken; t < piece.endToken;) {
+    const Token token = walk.index.tokens[t];
+    if (token.kind() != Token::Open) {
+      if (token.kind() == Token::Equals) {
+        if (equals == notFound) {
+          equals = out.size() + (token.position() - copied);
+        } else {
+          chained = true;
+        }
+      }
+      ++t;
+      continue;
+    }
+    const std::size_t open = token.position();
+    const std::size_t closeToken = token.closeToken();
+    const std::size_t close = walk.index.tokens[closeToken].position();
+    const bool semicolons = token.hasSemicolon();
+    walk.budget.chargeScan(close + 1 - copied);
+    walk.append(out, text.substr(copied, open + 1 - copied));
+    const std::size_t openAt = out.size() - 1;
+    const int cutsBefore = walk.cuts;
+    // The arguments, cut at the commas of the group's own level.
+    std::size_t argumentStart = open + 1;
+    std::size_t argumentToken = t + 1;
+    for (;;) {
+      std::size_t u = argumentToken;
+      while (u < closeToken) {
+        const Token inner = walk.index.tokens[u];
+        if (inner.kind() == Token::Open) {
+          u = inner.closeToken() + 1;
+        } else if (inner.kind() == Token::Comma) {
+          break;
+        } else {
+          ++u;
+        }
+      }
+      const std::size_t argumentEnd = u < closeToken ? walk.index.tokens[u].position() : close;
+      if (argumentToken == u) {
+        translatePlainArgumentInto(out, walk, text, argumentStart, argumentEnd, depth + 1,
+                                   groupMode, level + 1);
+      } else {
+        translateIndexedBlockInto(out, walk, block, argumentToken, u, argumentStart, argumentEnd,
+                                  semicolons, depth + 1, groupMode, true, level + 1);
+      }
+      if (u == closeToken) break;
+      walk.append(out, ',');
+      argumentStart = argumentEnd + 1;
+      argumentToken = u + 1;
+    }
+    walk.append(out, ')');
+    if (recorded) {
+      walk.budget.checkTextSize((walk.groups.size() + 1) * sizeof(detail::GroupRecord));
+      walk.groups.push_back({openAt, out.size() - 1, walk.cuts != cutsBefore});
+    }
+    copied = close + 1;
+    t = closeToken + 1;
+    groupMode = TranslationMode::Exec;
+  }
+  walk.append(out, text.substr(copied, piece.end - copied));
+  // What the searches for "=" read.
+  walk.budget.chargeScan(out.size() - start - (assignsAhead ? 7 : 0));
+  if (assignsAhead) {
+    // As rewriteAssignmentInto rewrites it.
+    out[equals] = ',';
+    walk.checkGrowth(out, 7);
+    walk.ahead -= 7;
+    walk.append(out, ')');
+    return;
+  }
+  // Without "=" no group was recorded, and nothing is rewritten.
+  if (equals == notFound) return;
+  rewriteAssignmentInto(out, walk, start, groupsBase, equals, chained, recorded, depth, mode,
+                        nested, level);
+}
+
+// Translates one statement of an indexed block in the frame of its block.
+inline void translatePieceInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
+                               const detail::Piece& piece, const StatementFrame& frame,
+                               std::size_t i, int depth, TranslationMode mode, bool nested,
+                               int level) {
+  walk.checkGrowth(out, frame.mostBytes());
+  frame.before(i, out);
+  if (mode == TranslationMode::Linear) {
+    // The statements as written: nothing below them needs translating.
+    walk.append(out, block.text.substr(piece.begin, piece.end - piece.begin));
+  } else if (piece.irregular) {
+    translateStatementInto(out, walk, block.text.substr(piece.begin, piece.end - piece.begin),
+                           depth, mode, nested, level);
+  } else {
+    translateIndexedStatementInto(out, walk, block, piece, depth, mode, nested, level);
+  }
+  walk.checkGrowth(out, frame.mostBytes());
+  frame.after(i, out);
+}
+
+// Translates the pieces from `firstPiece` on, the statements of one block
+// in a statement already indexed, and drops them.
+void translatePiecesInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
+                         std::size_t firstPiece, int depth, TranslationMode mode, bool nested,
+                         int level) {
+  const std::size_t count = walk.index.pieces.size() - firstPiece;
+  const StatementFrame frame(mode, nested, depth, count);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Copied: the pieces of deeper blocks are pushed above this block's, and
+    // the stack may move as it grows.
+    const detail::Piece piece = walk.index.pieces[firstPiece + i];
+    translatePieceInto(out, walk, block, piece, frame, i, depth, mode, nested, level);
+  }
+  walk.index.pieces.truncate(firstPiece);
+}
+
+// translateBlockInto for text[begin, end) of an indexed block, an argument
+// of a group in a statement that is not irregular, with the tokens
+// [firstToken, endToken); `semicolons` tells whether a ";" may lie at its
+// level.
+void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
+                               std::size_t firstToken, std::size_t endToken, std::size_t begin,
+                               std::size_t end, bool semicolons, int depth, TranslationMode mode,
+                               bool nested, int level) {
+  const std::string_view text = block.text;
+  if (level > walk.nestingBound) {
+    ++walk.cuts;
+    appendNestingMarker(out, walk, text.substr(begin, end - begin));
+    return;
+  }
+  walk.budget.chargeScan(end - begin);
+  const std::size_t held = walk.statementsInView();
+  // The statements, cut as pushStatements cuts them and counted against the
+  // budget as it counts them. The first one stays aside until a second one
+  // comes.
+  const std::size_t firstPiece = walk.index.pieces.size();
+  std::size_t cut = 0;
+  std::size_t kept = 0;
+  detail::Piece single{};
+  const auto push = [&](std::size_t from, std::size_t to, std::size_t fromToken,
+                        std::size_t toToken) {
+    walk.budget.chargeItem();
+    walk.budget.checkTextSize((held + cut + 1) * sizeof(std::string_view));
+    ++cut;
+    while (from < to && isBlank(text[from])) ++from;
+    while (to > from && isBlank(text[to - 1])) --to;
+    if (from == to) return;
+    const detail::Piece piece{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to),
+                              static_cast<std::uint32_t>(fromToken),
+                              static_cast<std::uint32_t>(toToken), false};
+    if (kept == 0) {
+      single = piece;
+    } else {
+      if (kept == 1) walk.index.pieces.push(single);
+      walk.index.pieces.push(piece);
+    }
+    ++kept;
+  };
+  std::size_t pieceStart = begin;
+  std::size_t pieceToken = firstToken;
+  if (semicolons) {
+    const Token* const tokens = walk.index.tokens.data();
+    for (std::size_t t = firstToken; t < endToken;) {
+      const Token token = tokens[t];
+      if (token.kind() == Token::Open) {
+        t = token.closeToken() + 1;
+        continue;
+      }
+      if (token.kind() == Token::Semicolon) {
+        push(pieceStart, token.position(), pieceToken, t);
+        pieceStart = token.position() + 1;
+        pieceToken = t + 1;
+      }
+      ++t;
+    }
+  }
+  push(pieceStart, end, pieceToken, endToken);
+  if (kept == 1) {
+    const StatementFrame frame(mode, nested, depth, 1);
+    ++walk.statementsAside;
+    translatePieceInto(out, walk, block, single, frame, 0, depth, mode, nested, level);
+    --walk.statementsAside;
+  } else if (kept > 1) {
+    translatePiecesInto(out, walk, block, firstPiece, depth, mode, nested, level);
+  }
+}
+
+// translateBlockInto for a block that is not indexed: one too large to
+// index, or unbalanced.
+[[gnu::noinline]] void translateUnindexedBlockInto(detail::Output& out, detail::Walk& walk,
+                                                   std::string_view code, int depth,
+                                                   TranslationMode mode, bool nested, int level) {
+  walk.budget.chargeScan(code.size());
+  std::string marker;  // the statement that stands for an unbalanced block
+  const std::size_t base = walk.stack.size();
+  const std::size_t count =
+      pushNonBlankStatements(code, walk.stack, marker, walk.budget, walk.index.pieces.size());
+  const StatementFrame frame(mode, nested, depth, count);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Read afresh each time: the statements of deeper blocks are pushed
+    // above this block's, and the list may move as it grows.
+    const std::string_view statement = walk.stack[base + i];
+    walk.checkGrowth(out, frame.mostBytes());
+    frame.before(i, out);
+    if (mode == TranslationMode::Linear) {
+      // The statements as written: nothing below them needs translating.
+      walk.append(out, statement);
+    } else {
+      translateStatementInto(out, walk, statement, depth, mode, nested, level);
+    }
+    walk.checkGrowth(out, frame.mostBytes());
+    frame.after(i, out);
+  }
+  walk.stack.resize(base);
+}
+
+}  // namespace
+
+namespace detail {
+
+void translateBlockInto(Output& out, Walk& walk, std::string_view code, int depth,
+                        TranslationMode mode, bool nested, int level) {
+  if (level > walk.nestingBound) {
+    ++walk.cuts;
+    appendNestingMarker(out, walk, code);
+    return;
+  }
+  const std::size_t held = walk.statementsInView();
+  // The index may take up as much memory as the largest text, or a
+  // mebibyte under small bounds.
+  const std::size_t indexLimit = std::max(walk.budget.bounds().textSize, std::size_t{1} << 20);
+  IndexedBlock block;
+  if (!splitBlock(code, walk.index, indexLimit, block)) {
+    translateUnindexedBlockInto(out, walk, code, depth, mode, nested, level);
+    return;
+  }
+  if (block.finalCount != 0) {
+    // Becomes one BRACKETS marker.
+    dropBlock(walk.index, block);
+    translateUnindexedBlockInto(out, walk, code, depth, mode, nested, level);
+    return;
+  }
+  walk.budget.chargeScan(code.size());
+  for (std::size_t i = 0; i < block.statementCount; ++i) {
+    walk.budget.chargeItem();
+    walk.budget.checkTextSize((held + i + 1) * sizeof(std::string_view));
+  }
+  // The statements are indexed and translated a run at a time, each run
+  // about as long as runBytes, so that its tokens stay in the caches.
+  constexpr std::size_t runBytes = 32 * 1024;
+  const std::size_t first = block.piecesBase;
+  const std::size_t count = walk.index.pieces.size() - first;
+  const StatementFrame frame(mode, nested, depth, count);
+  for (std::size_t runStart = 0; runStart < count;) {
+    std::size_t runEnd = runStart + 1;
+    const std::size_t from = walk.index.pieces[first + runStart].begin;
+    while (runEnd < count && walk.index.pieces[first + runEnd].end - from <= runBytes) ++runEnd;
+    const bool indexed =
+        mode != TranslationMode::Linear &&
+        indexPieces(walk.index, block, first + runStart, first + runEnd, indexLimit);
+    for (std::size_t i = runStart; i < runEnd; ++i) {
+      // Copied: the pieces of deeper blocks are pushed above this block's,
+      // and the stack may move as it grows.
+      Piece piece = walk.index.pieces[first + i];
+      // Without an index, the way of the text.
+      if (!indexed) piece.irregular = true;
+      translatePieceInto(out, walk, block, piece, frame, i, depth, mode, nested, level);
+    }
+    if (indexed) dropTokens(walk.index, block);
+    runStart = runEnd;
+  }
+  dropBlock(walk.index, block);
+}
+
+}  // namespace detail
+
+std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
+                           WorkBudget& budget) {
+  // The translation is seldom much longer than the code.
+  detail::Output out(std::min(code.size() + code.size() / 4 + 16, budget.bounds().textSize));
+  detail::Walk walk(budget, budget.bounds().nesting);
+  detail::translateBlockInto(out, walk, code, depth, mode, nested, 0);
+  return std::move(out).take();
+}
+
+std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
+                           int nestingBound) {
+  TranslationBounds bounds;
+  bounds.nesting = nestingBound;
+  WorkBudget budget(bounds);
+  return translateBlock(code, depth, mode, nested, budget);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,207 @@
+#include "translate/statements/statement_checks.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "translate/statements/checked_positions.h"
+
+namespace quorvane {
+
+namespace {
+
+bool isBlank(char byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
+
+bool isWordByte(char byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+         (byte >= '0' && byte <= '9') || byte == '_' || byte == '.';
+}
+
+// The last byte of an operand: what a statement can end with.
+bool endsOperand(char byte) { return isWordByte(byte) || byte == ')' || byte == ']'; }
+
+constexpr auto operatorBytes = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char byte : std::string_view("!<>+-*/%&|^")) table[byte] = true;
+  return table;
+}();
+
+bool isOperatorByte(char byte) { return operatorBytes[static_cast<unsigned char>(byte)]; }
+
+// How far a look past a line end goes: a name, one index or argument list,
+// and the "=" after them.
+constexpr std::size_t lookAhead = 256;
+// Unbalanced parentheses named one by one, before a summary.
+constexpr int bracketsNamed = 5;
+
+class StatementChecker {
+ public:
+  StatementChecker(std::string_view text, const PlaceLookup& origins, int nestingBound,
+                   DiagnosticSink& sink)
+      : text_(text), origins_(origins), nestingBound_(nestingBound), sink_(sink) {}
+
+  void run() {
+    CheckedPositions positions(text_);
+    for (std::size_t i = positions.next(); i < text_.size(); i = positions.next()) {
+      switch (text_[i]) {
+        // Where the statement at the current level begins: after ";", after
+        // "," inside a group, after the "(" that opens a group; a ")"
+        // returns to the level around.
+        case '(':
+          opens_.push_back(i);
+          starts_.push_back(i + 1);
+          if (static_cast<int>(opens_.size()) == nestingBound_ + 1) tooDeep(i);
+          break;
+        case ')':
+          close(opens_, i, "\")\"");
+          if (starts_.size() > 1) starts_.pop_back();
+          break;
+        case '[': bracketOpens_.push_back(i); break;
+        case ']': close(bracketOpens_, i, "\"]\""); break;
+        case '=': equals(i); break;
+        case ';': starts_.back() = i + 1; break;
+        case ',':
+          if (starts_.size() > 1) starts_.back() = i + 1;
+          break;
+        default:
+          // A word right after blanks may begin a statement.
+          word(i);
+          break;
+      }
+    }
+    unclosed(opens_, "\"(\"");
+    unclosed(bracketOpens_, "\"[\"");
+  }
+
+ private:
+  void close(std::vector<std::size_t>& stack, std::size_t at, std::string_view what) {
+    if (!stack.empty()) {
+      stack.pop_back();
+      return;
+    }
+    if (++unbalanced_ <= bracketsNamed) {
+      error("unbalanced-parentheses", at,
+            "this " + std::string(what) +
+                " closes nothing: the block around it reaches the "
+                "host as a BRACKETS error",
+            "remove it, or open its group");
+    }
+  }
+
+  void unclosed(const std::vector<std::size_t>& stack, std::string_view what) {
+    for (std::size_t opened : stack) {
+      if (++unbalanced_ > bracketsNamed) break;
+      error("unbalanced-parentheses", opened,
+            "this " + std::string(what) +
+                " is never closed: the block around it reaches the "
+                "host as a BRACKETS error",
+            "close it, or remove it");
+    }
+  }
+
+  void tooDeep(std::size_t at) {
+    error("nesting-too-deep", at,
+          "parentheses nest deeper than " + std::to_string(nestingBound_) +
+              " levels here: the block inside reaches the host as a NESTING error",
+          "split the expression into statements that use variables");
+  }
+
+  // A "=": the translator reads every one as an assignment.
+  void equals(std::size_t at) {
+    if (at > 0 && text_[at - 1] == '=') return;  // the second of "==", told with the first
+    const bool doubled = at + 1 < text_.size() && text_[at + 1] == '=';
+    if (at > 0 && (isOperatorByte(text_[at - 1]) || doubled)) {
+      const std::size_t from = doubled ? at : at - 1;
+      const std::string op(text_.substr(from, 2));
+      warn("operator-assignment", from,
+           "\"" + op +
+               "\" is no operator here: the translator reads \"=\" as an assignment, "
+               "so \"a " +
+               op + " b\" assigns",
+           op == "==" || op == "!=" || op == "<=" || op == ">="
+               ? "compare with the host's functions, such as equal(a,b) or above(a,b)"
+               : "write the assignment out, as in a = a " + op.substr(0, 1) + " b");
+      return;
+    }
+    // The target is what stands between the statement's start and the
+    // "=": nothing, or something that ends in an operator, makes no sense.
+    const std::size_t start = starts_.back();
+    std::size_t before = at;
+    while (before > start && isBlank(text_[before - 1])) --before;
+    if (before == start || text_[before - 1] == '=') {
+      warn("operator-assignment", at, "this assignment has no target",
+           "write the name the value goes to in front of the \"=\"");
+    } else if (isOperatorByte(text_[before - 1])) {
+      const char op = text_[before - 1];
+      std::string message = "the target of this assignment ends in \"";
+      message.append(1, op).append("\"");
+      std::string hint = "\"";
+      hint.append(1, op).append(" =\" is no operator: write the assignment out");
+      warn("operator-assignment", at, std::move(message), std::move(hint));
+    }
+  }
+
+  // A word that begins after an operand and blanks may begin a statement
+  // that a missing ";" joined to the one before.
+  void word(std::size_t at) {
+    const std::size_t start = starts_.back();
+    std::size_t before = at;
+    bool lineEnd = false;
+    while (before > start && isBlank(text_[before - 1])) {
+      lineEnd = lineEnd || text_[before - 1] == '\n';
+      --before;
+    }
+    if (before == at || before == start || !endsOperand(text_[before - 1])) return;
+    // The word, one index or argument list, and then "=" (or, after a line
+    // end, "(" for a call).
+    std::size_t i = at;
+    const std::size_t limit = std::min(text_.size(), at + lookAhead);
+    while (i < limit && isWordByte(text_[i])) ++i;
+    const bool call = i < limit && text_[i] == '(';
+    std::size_t j = i;
+    while (j < limit && (text_[j] == ' ' || text_[j] == '\t')) ++j;
+    if (j < limit && (text_[j] == '[' || text_[j] == '(')) {
+      const char closing = text_[j] == '[' ? ']' : ')';
+      int depth = 0;
+      for (; j < limit; ++j) {
+        if (text_[j] == '(' || text_[j] == '[') ++depth;
+        if ((text_[j] == ')' || text_[j] == ']') && --depth == 0) break;
+      }
+      if (j == limit || text_[j] != closing) return;
+      ++j;
+      while (j < limit && (text_[j] == ' ' || text_[j] == '\t')) ++j;
+    }
+    const bool assignment = j < limit && text_[j] == '=';
+    if (!assignment && !(lineEnd && call)) return;
+    warn("missing-semicolon", at,
+         "this statement runs on from the one before: a \";\" seems to be missing in front of "
+         "it",
+         "end the statement before with \";\"");
+  }
+
+  void warn(std::string_view name, std::size_t at, std::string message, std::string hint) {
+    sink_.warn(name, origins_.placeOf(at), std::move(message), std::move(hint));
+  }
+  void error(std::string_view name, std::size_t at, std::string message, std::string hint) {
+    sink_.report(Diagnostic::Severity::Error, name, origins_.placeOf(at), std::move(message),
+                 std::move(hint));
+  }
+
+  std::string_view text_;
+  const PlaceLookup& origins_;
+  int nestingBound_;
+  DiagnosticSink& sink_;
+  std::vector<std::size_t> opens_;
+  std::vector<std::size_t> bracketOpens_;
+  std::vector<std::size_t> starts_ = {0};
+  int unbalanced_ = 0;
+};
+
+}  // namespace
+
+void checkStatements(std::string_view text, const PlaceLookup& origins, int nestingBound,
+                     DiagnosticSink& sink) {
+  StatementChecker(text, origins, nestingBound, sink).run();
+}
+
+}  // namespace quorvane
