@@ -1,5 +1,7 @@
 #include "host/plugin/config_page.h"
 
+#include <algorithm>
+
 #include "host/plugin/config_page_ids.h"
 #include "host/plugin/memory_reserve.h"
 #include "host/plugin/platform.h"
@@ -15,6 +17,8 @@ GlobalCodeMap::Key configKey(const PluginState& state) {
 }
 
 void initialise(PluginState& state, WindowHandle dialog) {
+  if (std::find(state.openPages.begin(), state.openPages.end(), dialog) == state.openPages.end())
+    state.openPages.push_back(dialog);
   state.logDirectoryBox = platform::dialogItem(dialog, page::logDirectoryBox);
   if (state.logDirectoryBox != nullptr) {
     platform::setWindowText(state.logDirectoryBox, state.logDirectory.get());
@@ -92,6 +96,7 @@ std::intptr_t configPageProcedure(WindowHandle dialog, std::uint32_t message, st
       case platform::message::destroy:
         state.logDirectoryBox = nullptr;
         state.globalCodeBox = nullptr;
+        std::erase(state.openPages, dialog);
         break;
       default: break;
     }

@@ -60,6 +60,7 @@ void PluginState::resetForTesting() {
   hookTarget = 0;
   logDirectoryBox = nullptr;
   globalCodeBox = nullptr;
+  openPages.clear();
   translationEnabled = 0;
   loggingEnabled = 0;
   translateFirstLevel = 0;

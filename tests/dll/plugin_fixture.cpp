@@ -88,6 +88,13 @@ void PluginTest::TearDown() {
   if (module != 0) unload();
   EXPECT_EQ(compileEntryBytes(), hostEntryBytes) << "the host's compile entry is left as it was";
   EXPECT_EQ(winload::recordedFaults(), std::vector<std::string>{});
+  for (const winload::UnloadReport& report : winload::unloadReports()) {
+    EXPECT_EQ(winload::describe(report.held), "nothing")
+        << "what " << report.module << " still held when it was unloaded";
+  }
+  EXPECT_EQ(winload::describe(winload::gainedSince(heldBefore, winload::currentHoldings())),
+            "nothing")
+      << "what the test holds more at its end than before the DLL was first loaded";
   winload::ui::setMessageBoxHandler(nullptr);
   EXPECT_EQ(winload::consoleOutput(), "") << "the DLL wrote to its console";
 }

@@ -49,6 +49,7 @@ std::uint32_t loadImage(const std::string& windowsPath, std::span<const std::uin
   const CheckedHeaders headers = checkHeaders(file);
 
   auto module = std::make_unique<LoadedModule>();
+  module->heldBeforeLoad = currentHoldings();
   module->windowsPath = windowsPath;
   module->baseName = fileNameOf(windowsPath);
   module->image = std::make_unique<MappedImage>(file, headers, options.base);
@@ -76,8 +77,9 @@ bool freeLibrary(std::uint32_t handle) {
   if (--module->references > 0) return true;
   notifyModule(*module, pe::dllProcessDetach);
   const std::string name = module->baseName;
+  const Holdings before = module->heldBeforeLoad;
   removeModule(handle);
-  reportUnload(name);
+  reportUnload(name, before);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "winload/loader/import_binding.h"
 #include "winload/loader/mapped_image.h"
 #include "winload/loader/static_tls.h"
+#include "winload/observed/holdings.h"
 
 namespace winload {
 
@@ -21,6 +22,7 @@ struct LoadedModule {
   ImportStubs stubs;
   StaticTls tls;
   std::uint32_t references = 1;
+  Holdings heldBeforeLoad;  // what the process held before the module came
 };
 
 // The loaded module with this handle, or null.

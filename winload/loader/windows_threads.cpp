@@ -10,7 +10,10 @@ namespace winload {
 namespace {
 
 // A thread's Windows life; its end, at the thread's, detaches the thread.
+// Its constructor is the thread's first use of it: a thread_local that is
+// initialised constantly would never have its destructor registered.
 struct ThreadLife {
+  ThreadLife() {}  // NOLINT: not "= default", see above
   bool attached = false;
   ~ThreadLife() {
     if (isFirstThread()) return;

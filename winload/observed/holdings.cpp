@@ -76,8 +76,8 @@ Holdings currentHoldings() {
   return held;
 }
 
-void reportUnload(std::string module) {
-  UnloadReport report{std::move(module), currentHoldings()};
+void reportUnload(std::string module, const Holdings& heldBeforeLoad) {
+  UnloadReport report{std::move(module), gainedSince(heldBeforeLoad, currentHoldings())};
   const std::lock_guard<std::mutex> guard(lock());
   reports().push_back(std::move(report));
 }

@@ -34,12 +34,13 @@ using HoldingsCounter = void (*)(Holdings& held);
 void registerHoldingsCounter(HoldingsCounter counter);
 Holdings currentHoldings();
 
-// What was held right after each unload, in order.
+// What a module still held right after its unload: what the process held
+// more than before the module was loaded, kept for each unload in order.
 struct UnloadReport {
   std::string module;
   Holdings held;
 };
-void reportUnload(std::string module);
+void reportUnload(std::string module, const Holdings& heldBeforeLoad);
 std::vector<UnloadReport> unloadReports();
 void clearUnloadReports();
 

@@ -12,6 +12,7 @@
 #include "winload/win32/kernel_objects.h"
 #include "winload/win32/last_error.h"
 #include "winload/win32/threads.h"
+#include "winload/win32/wide_text.h"
 #include "winload/win32/win32_modules.h"
 
 namespace winload::kernel32 {
@@ -177,6 +178,12 @@ HANDLE WINAPI CreateSemaphoreA(const SecurityAttributes* attributes, LONG initia
   return createNamed(std::move(semaphore), attributes, KernelObject::Kind::semaphore);
 }
 
+HANDLE WINAPI CreateSemaphoreW(const SecurityAttributes* attributes, LONG initialCount,
+                               LONG maximumCount, const WCHAR* name) {
+  return CreateSemaphoreA(attributes, initialCount, maximumCount,
+                          name == nullptr ? nullptr : narrowed(name).c_str());
+}
+
 BOOL WINAPI SetEvent(HANDLE handle) {
   const std::lock_guard<std::recursive_mutex> guard(objectLock());
   const std::shared_ptr<KernelObject> event = objectOfKind(handle, KernelObject::Kind::event);
@@ -259,16 +266,17 @@ namespace winload {
 std::span<ApiEntry> kernel32ObjectApis() {
   using namespace kernel32;
   static ApiEntry entries[] = {
-      WINLOAD_API("KERNEL32.dll", CreateEventA, stdcallFunction, minimal),
-      WINLOAD_API("KERNEL32.dll", CreateSemaphoreA, stdcallFunction, minimal),
-      WINLOAD_API("KERNEL32.dll", SetEvent, stdcallFunction, minimal),
-      WINLOAD_API("KERNEL32.dll", ResetEvent, stdcallFunction, minimal),
-      WINLOAD_API("KERNEL32.dll", ReleaseSemaphore, stdcallFunction, minimal),
-      WINLOAD_API("KERNEL32.dll", WaitForSingleObject, stdcallFunction, minimal),
-      WINLOAD_API("KERNEL32.dll", WaitForMultipleObjects, stdcallFunction, minimal),
-      WINLOAD_API("KERNEL32.dll", CloseHandle, stdcallFunction, minimal),
-      WINLOAD_API("KERNEL32.dll", DuplicateHandle, stdcallFunction, minimal),
-      WINLOAD_API("KERNEL32.dll", GetHandleInformation, stdcallFunction, minimal),
+      WINLOAD_API("KERNEL32.dll", CreateEventA, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", CreateSemaphoreA, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", CreateSemaphoreW, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", SetEvent, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", ResetEvent, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", ReleaseSemaphore, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", WaitForSingleObject, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", WaitForMultipleObjects, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", CloseHandle, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", DuplicateHandle, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", GetHandleInformation, stdcallFunction, faithful),
       WINLOAD_API("KERNEL32.dll", OpenProcess, stdcallFunction, minimal),
   };
   return entries;

@@ -29,8 +29,10 @@ struct Start {
   std::shared_ptr<KernelObject> object;
 };
 
-// The calling thread's object while it lives; signalled at its end.
+// The calling thread's object while it lives; signalled at its end. A user
+// constructor, so that the destructor is registered at the first use.
 struct OwnObject {
+  OwnObject() {}  // NOLINT: not "= default"
   std::shared_ptr<KernelObject> object;
   ~OwnObject() {
     if (object == nullptr) return;
