@@ -130,7 +130,7 @@ TEST_F(Lifecycle, IniFileBesideADllWhosePathIsLongerThanMaxPath) {
       "C:\\Host\\" + std::string(120, 'a') + "\\" + std::string(120, 'b') + "\\Plugins";
   std::filesystem::create_directories(hostPath(folder));
   dllWindowsPath = folder + "\\quorvane.ape";
-  std::filesystem::copy_file(QUORVANE_PLUGIN_DLL, hostPath(dllWindowsPath));
+  std::filesystem::copy_file(pluginDll(), hostPath(dllWindowsPath));
   ASSERT_GT(dllWindowsPath.size(), 260u);
   load();
   writeBytes(hostPath(folder + "\\quorvane.ini"), "E:\\far");
@@ -219,7 +219,7 @@ TEST_F(Lifecycle, APageOpenAtUnloadNoLongerCallsTheDll) {
 // patch there and leaves it alone, and the first gives the entry back.
 TEST_F(Lifecycle, TwoCopiesLoadedAtOnceKeepOutOfEachOthersWay) {
   std::filesystem::create_directories(hostPath("C:\\Host\\Other"));
-  std::filesystem::copy_file(QUORVANE_PLUGIN_DLL, hostPath("C:\\Host\\Other\\quorvane.ape"));
+  std::filesystem::copy_file(pluginDll(), hostPath("C:\\Host\\Other\\quorvane.ape"));
   const Effect first = create();
   setSwitches(first, {.translation = 1, .firstLevel = 1});
   const std::uint32_t firstModule = module;

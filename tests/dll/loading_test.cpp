@@ -48,7 +48,7 @@ class Loading : public PluginTest {
   }
 
   std::vector<char> dllBytes() {
-    std::ifstream in(QUORVANE_PLUGIN_DLL, std::ios::binary);
+    std::ifstream in(pluginDll(), std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
   }
 

@@ -1,6 +1,7 @@
 #include "plugin_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -32,6 +33,11 @@ std::int32_t littleEndianAt(const std::vector<unsigned char>& bytes, std::size_t
 }
 
 }  // namespace
+
+std::string pluginDll() {
+  const char* chosen = std::getenv("QUORVANE_PLUGIN_DLL");
+  return chosen != nullptr && *chosen != '\0' ? chosen : QUORVANE_PLUGIN_DLL;
+}
 
 void registerWindowsModules() {
   winload::registerWin32Modules();
@@ -65,14 +71,14 @@ Record recordOf(const std::vector<unsigned char>& bytes) {
 }
 
 void PluginTest::SetUp() {
-  ASSERT_TRUE(std::filesystem::is_regular_file(QUORVANE_PLUGIN_DLL))
-      << "The plug-in " << QUORVANE_PLUGIN_DLL << " is missing; build it first with "
+  ASSERT_TRUE(std::filesystem::is_regular_file(pluginDll()))
+      << "The plug-in " << pluginDll() << " is missing; build it first with "
       << "`cmake --preset mingw && cmake --build --preset mingw`, or set QUORVANE_PLUGIN_DLL.";
   registerWindowsModules();
   winload::paths::setDriveRoot(drive.path());
   winload::paths::setCurrentDirectory("C:\\Host");
   std::filesystem::create_directories(hostPath("C:\\Host\\Plugins"));
-  std::filesystem::copy_file(QUORVANE_PLUGIN_DLL, hostPath(dllWindowsPath));
+  std::filesystem::copy_file(pluginDll(), hostPath(dllWindowsPath));
   winload::clearFaults();
   winload::clearRecords();
   winload::clearUnloadReports();

@@ -30,6 +30,11 @@ struct Record {
 std::vector<unsigned char> bytesOf(const Record& record);
 Record recordOf(const std::vector<unsigned char>& bytes);
 
+// The plug-in the tests load: the environment's QUORVANE_PLUGIN_DLL when set
+// (scripts/mutate-dll.py runs the tests on changed copies), else the one the
+// build names.
+std::string pluginDll();
+
 // The DLL's Windows: the loader's KERNEL32.dll, USER32.dll and msvcrt.dll,
 // registered once for the test program.
 void registerWindowsModules();
