@@ -113,7 +113,9 @@ DWORD waitFor(DWORD count, HANDLE const* handles, BOOL waitAll, DWORD millisecon
     return failWith(error::invalidParameter, wait::failed);
   }
   std::vector<std::shared_ptr<KernelObject>> objects;
-  bool hopeless = waitAll != 0 ? false : true;
+  // Waiting for all: hopeless when one can never be signalled; for any: when
+  // none can.
+  bool hopeless = waitAll == 0;
   for (DWORD i = 0; i < count; ++i) {
     std::shared_ptr<KernelObject> object = waitableObjectOf(handles[i]);
     if (object == nullptr) return failWith(error::invalidHandle, wait::failed);
