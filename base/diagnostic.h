@@ -8,19 +8,136 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quorvane {
 
+enum class DiagnosticSeverity : std::uint8_t {
+  Warning,  // the text translates, probably not as meant
+  Error,    // the host's compiler will reject the text
+};
+
+// Every kind of diagnostic. Reporters name one of these, so a misspelt kind
+// does not compile; diagnosticKinds gives each its name and text.
+enum class DiagnosticId : std::uint8_t {
+  UnbalancedParentheses,
+  NestingTooDeep,
+  OperatorAssignment,
+  MissingSemicolon,
+  DefinePartialMatch,
+  IncludeNotFound,
+  IncludeRefused,
+  IncludeLimit,
+  IncludeLineEnd,
+  UnterminatedComment,
+  EmptyTranslation,
+  UnknownDirective,
+  CommentCode,
+  MisplacedNotrans,
+  MacroArguments,
+  MacroParameters,
+  GlobalLastLine,
+  TranslationFailed,
+};
+
+struct DiagnosticKind {
+  DiagnosticId id;
+  // What -Wno-<name> silences.
+  std::string_view name;
+  DiagnosticSeverity severity;
+  // What it reports, for the tool's help and the README's table.
+  std::string_view about;
+  // The fix a report of this kind suggests when it names none of its own;
+  // empty where each report finds its own.
+  std::string_view hint;
+};
+
+// The one table of diagnostic kinds, in the order of DiagnosticId. The
+// command line's warning names, its help and the README's table come from it.
+inline constexpr std::array<DiagnosticKind, 18> diagnosticKinds = {{
+    {DiagnosticId::UnbalancedParentheses, "unbalanced-parentheses", DiagnosticSeverity::Error,
+     "a \"(\" that is never closed or a \")\" that closes nothing", ""},
+    {DiagnosticId::NestingTooDeep, "nesting-too-deep", DiagnosticSeverity::Error,
+     "a block nested deeper than the translator translates",
+     "split the expression into statements that use variables"},
+    {DiagnosticId::OperatorAssignment, "operator-assignment", DiagnosticSeverity::Warning,
+     "\"==\", \"!=\", \"+=\" and the like, which the translator reads as \"=\"", ""},
+    {DiagnosticId::MissingSemicolon, "missing-semicolon", DiagnosticSeverity::Warning,
+     "a statement that runs on into the next line's statement",
+     "end the statement before with \";\""},
+    {DiagnosticId::DefinePartialMatch, "define-partial-match", DiagnosticSeverity::Warning,
+     "a #define that also acts inside longer words or in other case",
+     "a #define acts on every occurrence of its name, in any case; choose a name that stands "
+     "nowhere else, such as one in capitals"},
+    {DiagnosticId::IncludeNotFound, "include-not-found", DiagnosticSeverity::Warning,
+     "an #include whose file is not there", ""},
+    {DiagnosticId::IncludeRefused, "include-refused", DiagnosticSeverity::Warning,
+     "an #include of a name or file that is never read", ""},
+    {DiagnosticId::IncludeLimit, "include-limit", DiagnosticSeverity::Warning,
+     "an #include past the bound on files per translation", "does a file include itself?"},
+    {DiagnosticId::IncludeLineEnd, "include-line-end", DiagnosticSeverity::Warning,
+     "a line comment or directive in an included file, which runs to its end, or an #include "
+     "not on its file's last line",
+     "in an included file, use block comments, and put a directive only on the file's last "
+     "line"},
+    {DiagnosticId::UnterminatedComment, "unterminated-comment", DiagnosticSeverity::Warning,
+     "a block comment without \"*/\"", "close it with \"*/\""},
+    {DiagnosticId::EmptyTranslation, "empty-translation", DiagnosticSeverity::Warning,
+     "code that translates to nothing",
+     "comments, directives and comment codes all vanish; a statement is missing"},
+    {DiagnosticId::UnknownDirective, "unknown-directive", DiagnosticSeverity::Warning,
+     "a \"#\" line that is neither #define nor #include", ""},
+    {DiagnosticId::CommentCode, "comment-code", DiagnosticSeverity::Warning,
+     "a comment code with an unknown key or value, or spaces around \"=\"", ""},
+    {DiagnosticId::MisplacedNotrans, "misplaced-notrans", DiagnosticSeverity::Warning,
+     "\"//$notrans\" anywhere but at the very start",
+     "move it to the start of the code box, before any blank or line"},
+    {DiagnosticId::MacroArguments, "macro-arguments", DiagnosticSeverity::Warning,
+     "a call of a function-like macro with the wrong number of arguments",
+     "the arguments are cut at every \",\" outside parentheses"},
+    {DiagnosticId::MacroParameters, "macro-parameters", DiagnosticSeverity::Warning,
+     "a function-like macro whose parameter list does not close",
+     "the macro's name ends at the first space: write its parameters without spaces, as in "
+     "f(a,b)"},
+    {DiagnosticId::GlobalLastLine, "global-last-line", DiagnosticSeverity::Warning,
+     "a global code whose last line is a directive or comment code",
+     "end the global code with a line break"},
+    {DiagnosticId::TranslationFailed, "translation-failed", DiagnosticSeverity::Error,
+     "a translation that passed its bounds",
+     "the code, its rules or its #include files ask for far more text or work than any preset "
+     "needs"},
+}};
+
+constexpr bool kindsInOrder() {
+  for (std::size_t i = 0; i < diagnosticKinds.size(); ++i) {
+    if (static_cast<std::size_t>(diagnosticKinds[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(kindsInOrder(), "diagnosticKinds lists the kinds in the order of DiagnosticId");
+
+constexpr const DiagnosticKind& kindOf(DiagnosticId id) {
+  return diagnosticKinds[static_cast<std::size_t>(id)];
+}
+
+// The name a kind is known by: "operator-assignment".
+constexpr std::string_view diagnosticName(DiagnosticId id) { return kindOf(id).name; }
+
+// The kind with that name, if any.
+constexpr std::optional<DiagnosticId> diagnosticNamed(std::string_view name) {
+  for (const DiagnosticKind& kind : diagnosticKinds) {
+    if (kind.name == name) return kind.id;
+  }
+  return std::nullopt;
+}
+
 struct Diagnostic {
-  enum class Severity {
-    Warning,  // the text translates, probably not as meant
-    Error,    // the host's compiler will reject the text
-  };
+  using Severity = DiagnosticSeverity;
   Severity severity = Severity::Warning;
-  // One of diagnosticNames: what -Wno-<name> silences.
-  std::string name;
+  DiagnosticId id = DiagnosticId::TranslationFailed;
   // The file the text came from, as the front end named it.
   std::string file;
   int line = 0;    // 1-based
@@ -28,36 +145,8 @@ struct Diagnostic {
   std::string message;
   // A short fix, or empty.
   std::string hint;
-};
 
-struct DiagnosticName {
-  std::string_view name;
-  std::string_view about;
+  std::string_view name() const { return diagnosticName(id); }
 };
-
-// Every name a diagnostic can have, with what it is about.
-inline constexpr std::array<DiagnosticName, 18> diagnosticNames = {{
-    {"unbalanced-parentheses", "a \"(\" that is never closed or a \")\" that closes nothing"},
-    {"nesting-too-deep", "a block nested deeper than the translator translates"},
-    {"operator-assignment",
-     "\"==\", \"!=\", \"+=\" and the like, which the translator reads as \"=\""},
-    {"missing-semicolon", "a statement that runs on into the next line's statement"},
-    {"define-partial-match", "a #define that also acts inside longer words or in other case"},
-    {"include-not-found", "an #include whose file is not there"},
-    {"include-refused", "an #include of a name or file that is never read"},
-    {"include-limit", "an #include past the bound on files per translation"},
-    {"include-line-end",
-     "a line comment or directive in an included file, which runs to "
-     "its end, or an #include not on its file's last line"},
-    {"unterminated-comment", "a block comment without \"*/\""},
-    {"empty-translation", "code that translates to nothing"},
-    {"unknown-directive", "a \"#\" line that is neither #define nor #include"},
-    {"comment-code", "a comment code with an unknown key or value, or spaces around \"=\""},
-    {"misplaced-notrans", "\"//$notrans\" anywhere but at the very start"},
-    {"macro-arguments", "a call of a function-like macro with the wrong number of arguments"},
-    {"macro-parameters", "a function-like macro whose parameter list does not close"},
-    {"global-last-line", "a global code whose last line is a directive or comment code"},
-    {"translation-failed", "a translation that passed its bounds"},
-}};
 
 }  // namespace quorvane

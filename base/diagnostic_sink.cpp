@@ -45,17 +45,16 @@ std::string DiagnosticSink::lineAndColumn(Place place) const {
   return std::to_string(line) + ":" + std::to_string(column);
 }
 
-void DiagnosticSink::report(Diagnostic::Severity severity, std::string_view name, Place place,
-                            std::string message, std::string hint) {
+void DiagnosticSink::report(DiagnosticId id, Place place, std::string message, std::string hint) {
   Diagnostic diagnostic;
-  diagnostic.severity = severity;
-  diagnostic.name = std::string(name);
+  diagnostic.severity = kindOf(id).severity;
+  diagnostic.id = id;
   diagnostic.file = std::string(fileName(place.file));
   const auto [line, column] = locate(place);
   diagnostic.line = line;
   diagnostic.column = column;
   diagnostic.message = std::move(message);
-  diagnostic.hint = std::move(hint);
+  diagnostic.hint = hint.empty() ? std::string(kindOf(id).hint) : std::move(hint);
   reported_.push_back({place, std::move(diagnostic)});
 }
 

@@ -25,11 +25,9 @@ class DiagnosticSink {
   // an included file.
   int fileCount() const { return static_cast<int>(files_.size()); }
 
-  void report(Diagnostic::Severity severity, std::string_view name, Place place,
-              std::string message, std::string hint = {});
-  void warn(std::string_view name, Place place, std::string message, std::string hint = {}) {
-    report(Diagnostic::Severity::Warning, name, place, std::move(message), std::move(hint));
-  }
+  // A diagnostic of the kind `id`, with the kind's severity, and its hint
+  // unless `hint` names one of its own.
+  void report(DiagnosticId id, Place place, std::string message, std::string hint = {});
 
   // "LINE:COL" of a place, for messages that name other places.
   std::string lineAndColumn(Place place) const;

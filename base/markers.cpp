@@ -13,20 +13,13 @@ std::size_t maskedSize(std::string_view text) {
   return size;
 }
 
-void appendMasked(std::string& out, std::string_view text) {
-  // The four masking passes insert nothing that a later pass looks for, so
-  // one pass over the bytes gives the same text.
-  out.reserve(out.size() + text.size() + text.size() / 4);
-  for (char c : text) {
-    switch (c) {
-      case '=': out.append(maskedEquals); break;
-      case ';': out.append(maskedSemicolon); break;
-      case '(': out.push_back('['); break;
-      case ')': out.push_back(']'); break;
-      default: out.push_back(c); break;
-    }
-  }
+Marker unbalancedBlock(long finalCount) {
+  return Marker(bracketsOpen, std::to_string(finalCount), bracketsClose, ";");
 }
+
+Marker unclosedGroup() { return Marker(bracketsOpen, "?", bracketsClose); }
+
+Marker nestedTooDeep(int bound) { return Marker(nestingOpen, std::to_string(bound), nestingClose); }
 
 void unmaskAll(std::string& text) {
   replaceAll(text, maskedEquals, "=");

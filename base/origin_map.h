@@ -61,7 +61,6 @@ class OriginMap final : public PlaceLookup {
   bool holdsMade(std::size_t begin, std::size_t end) const;
 
   std::size_t size() const { return size_; }
-  std::size_t pieces() const { return pieces_.size(); }
   void clear() {
     pieces_.clear();
     size_ = 0;

@@ -35,15 +35,11 @@ void split(std::vector<std::string>& list, std::string_view text, std::string_vi
   list.emplace_back(text.substr(start));
 }
 
-namespace {
-bool isBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
-}  // namespace
-
 std::string_view trimmed(std::string_view text) {
   std::size_t first = 0;
-  while (first < text.size() && isBlank(text[first])) ++first;
+  while (first < text.size() && trimsAway(text[first])) ++first;
   std::size_t last = text.size();
-  while (last > first && isBlank(text[last - 1])) --last;
+  while (last > first && trimsAway(text[last - 1])) --last;
   return text.substr(first, last - first);
 }
 
@@ -59,18 +55,6 @@ void toLowerAscii(std::string& text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   }
-}
-
-std::size_t findClosingParen(std::string_view text) {
-  long depth = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '(') {
-      ++depth;
-    } else if (text[i] == ')') {
-      if (--depth == 0) return i;
-    }
-  }
-  return notFound;
 }
 
 }  // namespace quorvane

@@ -28,16 +28,18 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to);
 void split(std::vector<std::string>& list, std::string_view text, std::string_view delimiter,
            int limit);
 
+// The bytes trim strips: space, CR and LF. A tab is content.
+constexpr bool trimsAway(char byte) { return byte == ' ' || byte == '\r' || byte == '\n'; }
+
+// Space, tab, CR and LF: what the statement checks read as a gap between
+// words, where a tab counts as much as a space.
+constexpr bool isWhitespace(char byte) { return trimsAway(byte) || byte == '\t'; }
+
 // Strips space, CR and LF from both ends. Tabs are content.
 void trim(std::string& text);
 std::string_view trimmed(std::string_view text);
 
 // Folds A-Z to a-z and nothing else; the length never changes.
 void toLowerAscii(std::string& text);
-
-// The position of the ")" at which the count of "(" minus ")" from the start
-// of the text first falls back to exactly zero, or notFound. A ")" before
-// any "(" drives the count negative, so `)(a)` gives notFound.
-std::size_t findClosingParen(std::string_view text);
 
 }  // namespace quorvane

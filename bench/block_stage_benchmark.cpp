@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     timespec cpuStop{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
     const auto start = std::chrono::steady_clock::now();
-    const std::string out = translateBlock(text, 0, options.mode, options.transFirst);
+    WorkBudget budget{TranslationBounds{}};
+    const std::string out = translateBlock(text, 0, options.mode, options.transFirst, budget);
     const auto stop = std::chrono::steady_clock::now();
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStop);
     size = out.size();
@@ -96,7 +97,9 @@ int main(int argc, char** argv) {
     }
     for (int mode = 0; mode <= 4; ++mode) {
       for (bool nested : {false, true}) {
-        const std::string out = translateBlock(text, 0, static_cast<TranslationMode>(mode), nested);
+        WorkBudget budget{TranslationBounds{}};
+        const std::string out =
+            translateBlock(text, 0, static_cast<TranslationMode>(mode), nested, budget);
         std::fprintf(file, "== mode %d nested %d: %zu bytes\n", mode, nested ? 1 : 0, out.size());
         std::fwrite(out.data(), 1, out.size(), file);
         std::fputc('\n', file);

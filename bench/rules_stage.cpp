@@ -21,11 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "base/diagnostic_sink.h"
+#include "base/diagnostic_context.h"
 #include "base/origin_map.h"
 #include "base/work_budget.h"
 #include "preprocess/comment_scanner.h"
-#include "rules/rewrite_history.h"
 #include "rules/rule_action.h"
 #include "rules/rule_application.h"
 #include "rules/rule_table.h"
@@ -115,18 +114,24 @@ int main(int argc, char** argv) {
   std::string scanned = ";\r\n\r\n" + code;
   TranslationOptions options;
   RuleTable rules;
-  DiagnosticSink sink;
-  const int globalFile = sink.addLastingFile("<global 1>", "");
-  OriginMap origins;
-  origins.appendMade(3, Place{globalFile, 0});
-  const int codeFile = sink.addLastingFile("code", code);
-  origins.appendMade(2, Place{codeFile, 0});
-  origins.appendCopied(code.size(), Place{codeFile, 0});
+  // The diagnostics of one run: the global code and the code, and the
+  // places of the text's bytes as the scan left them.
+  const auto diagnosticsFor = [&code, &bounds](const OriginMap& origins) {
+    auto diagnostics = std::make_unique<DiagnosticContext>(1, bounds.textSize / 4);
+    diagnostics->sink.addLastingFile("<global 1>", "");
+    diagnostics->sink.addLastingFile("code", code);
+    diagnostics->places.base() = origins;
+    return diagnostics;
+  };
+  OriginMap unscanned;
+  unscanned.appendMade(3, Place{0, 0});
+  unscanned.appendMade(2, Place{1, 0});
+  unscanned.appendCopied(code.size(), Place{1, 0});
+  const auto scanDiagnostics = diagnosticsFor(unscanned);
   Preprocessing preprocessing(options, rules, files, bounds.includeFiles, scanBudget);
-  preprocessing.diagnostics = &sink;
-  preprocessing.codeFile = codeFile;
-  scanComments(scanned, preprocessing, &origins);
-  sink.take();
+  preprocessing.diagnostics = scanDiagnostics.get();
+  scanComments(scanned, preprocessing);
+  const OriginMap origins = scanDiagnostics->places.base();
 
   std::string plainResult;
   std::string watchedResult;
@@ -160,13 +165,10 @@ int main(int argc, char** argv) {
       std::string text = scanned;
       std::string spare;
       WorkBudget budget(bounds);
-      DiagnosticSink runSink;
-      runSink.addLastingFile("<global 1>", "");
-      runSink.addLastingFile("code", code);
-      RewriteHistory history(origins, bounds.textSize / 4, Place{codeFile, 0});
+      const auto diagnostics = diagnosticsFor(origins);
       for (std::size_t i = 0; i < rules.size(); ++i) {
         const Stopwatch stopwatch;
-        RuleWatch watch(text, history, rules.at(i), runSink);
+        RuleWatch watch(text, rules.at(i), *diagnostics);
         watch.finish(applyRule(text, rules.at(i), budget, spare, &watch));
         watchedRuleTimes[i] = std::min(watchedRuleTimes[i], stopwatch.elapsed().cpu);
       }
@@ -174,23 +176,19 @@ int main(int argc, char** argv) {
     {
       std::string text = scanned;
       WorkBudget budget(bounds);
-      DiagnosticSink runSink;
-      runSink.addLastingFile("<global 1>", "");
-      runSink.addLastingFile("code", code);
-      auto history =
-          std::make_unique<RewriteHistory>(origins, bounds.textSize / 4, Place{codeFile, 0});
+      const auto watched = diagnosticsFor(origins);
       const Stopwatch stopwatch;
-      applyRules(text, rules, budget, history.get(), &runSink);
+      applyRules(text, rules, budget, watched.get());
       watchedTimes.push_back(stopwatch.elapsed());
       if (run == 0) {
         watchedResult = std::move(text);
-        for (const Diagnostic& d : runSink.take()) {
-          diagnostics += d.name + " " + std::to_string(d.line) + ":" + std::to_string(d.column) +
-                         " " + d.message + "\n";
+        for (const Diagnostic& d : watched->sink.take()) {
+          diagnostics += std::string(d.name()) + " " + std::to_string(d.line) + ":" +
+                         std::to_string(d.column) + " " + d.message + "\n";
         }
         // Where a sample of the result's bytes came from.
         for (std::size_t at = 0; at < watchedResult.size(); at += 4099) {
-          const Place place = history->placeOf(at);
+          const Place place = watched->places.placeOf(at);
           diagnostics += std::to_string(place.file) + ":" + std::to_string(place.offset) + " ";
         }
         diagnostics += "\n";

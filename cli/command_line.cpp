@@ -71,12 +71,13 @@ const OptionRule options[] = {
 constexpr std::string_view silencePrefix = "-Wno-";
 
 void silence(CommandLine& line, std::string_view name) {
-  if (!isDiagnosticName(name)) {
+  const std::optional<DiagnosticId> id = diagnosticNamed(name);
+  if (!id) {
     throw UsageError("unknown warning '" + std::string(name) + "' in '" +
                      std::string(silencePrefix) + std::string(name) + "'; the names are " +
                      diagnosticNameList());
   }
-  line.warnings.silenced.emplace(name);
+  line.warnings.silenced.insert(*id);
 }
 
 // Reads the options and files of translate or check from `arguments`.

@@ -1,7 +1,5 @@
 #include "cli/diagnostic_report.h"
 
-#include <algorithm>
-
 namespace quorvane::cli {
 
 namespace {
@@ -17,16 +15,11 @@ void appendPlace(std::string& report, const Diagnostic& diagnostic) {
 
 }  // namespace
 
-bool isDiagnosticName(std::string_view name) {
-  return std::any_of(diagnosticNames.begin(), diagnosticNames.end(),
-                     [name](const DiagnosticName& known) { return known.name == name; });
-}
-
 std::string diagnosticNameList() {
   std::string list;
-  for (const DiagnosticName& known : diagnosticNames) {
+  for (const DiagnosticKind& kind : diagnosticKinds) {
     if (!list.empty()) list.append(", ");
-    list.append(known.name);
+    list.append(kind.name);
   }
   return list;
 }
@@ -36,7 +29,7 @@ bool appendDiagnostics(std::string& report, const std::vector<Diagnostic>& diagn
   bool errorPrinted = false;
   for (const Diagnostic& diagnostic : diagnostics) {
     const bool warning = diagnostic.severity == Diagnostic::Severity::Warning;
-    if (warning && (policy.silenceAll || policy.silenced.contains(diagnostic.name))) continue;
+    if (warning && (policy.silenceAll || policy.silenced.contains(diagnostic.id))) continue;
     const bool promoted = warning && policy.warningsAreErrors;
     errorPrinted = errorPrinted || !warning || promoted;
 
@@ -44,7 +37,7 @@ bool appendDiagnostics(std::string& report, const std::vector<Diagnostic>& diagn
     report.append(warning && !promoted ? "warning: " : "error: ")
         .append(diagnostic.message)
         .append(promoted ? " [-Werror=" : " [-W")
-        .append(diagnostic.name)
+        .append(diagnostic.name())
         .append("]\n");
     if (!diagnostic.hint.empty()) {
       appendPlace(report, diagnostic);

@@ -7,7 +7,6 @@
 
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/diagnostic.h"
@@ -15,13 +14,10 @@
 namespace quorvane::cli {
 
 struct WarningPolicy {
-  bool silenceAll = false;                      // -w
-  std::set<std::string, std::less<>> silenced;  // -Wno-NAME
-  bool warningsAreErrors = false;               // -Werror
+  bool silenceAll = false;          // -w
+  std::set<DiagnosticId> silenced;  // -Wno-NAME
+  bool warningsAreErrors = false;   // -Werror
 };
-
-// Whether `name` is one of diagnosticNames.
-bool isDiagnosticName(std::string_view name);
 
 // Every diagnostic name, separated by ", ".
 std::string diagnosticNameList();

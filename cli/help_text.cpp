@@ -110,9 +110,8 @@ std::string helpText(std::string_view command) {
   if (command.empty()) return std::string("quorvane ") + versionText + "\n" + std::string(toolHelp);
   std::string help(command == "check" ? checkUsage : translateUsage);
   help.append(sharedOptions);
-  for (const DiagnosticName& known : diagnosticNames) {
-    appendNameAndAbout(help, known.name, known.about);
-  }
+  for (const DiagnosticKind& kind : diagnosticKinds)
+    appendNameAndAbout(help, kind.name, kind.about);
   help.append(exitStatus);
   return help;
 }

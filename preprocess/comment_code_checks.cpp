@@ -48,10 +48,10 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
                       Place at) {
   if (!isKnownKey(key)) {
     if (isKnownKey(trimmed(key))) {
-      sink.warn("comment-code", at,
-                "the key " + std::string("'") + std::string(key) +
-                    "' has spaces around it, so this comment code does nothing",
-                "write //$" + std::string(trimmed(key)) + "=VALUE with no spaces around \"=\"");
+      sink.report(DiagnosticId::CommentCode, at,
+                  "the key " + std::string("'") + std::string(key) +
+                      "' has spaces around it, so this comment code does nothing",
+                  "write //$" + std::string(trimmed(key)) + "=VALUE with no spaces around \"=\"");
       return;
     }
     std::string hint;
@@ -61,9 +61,9 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
                            "nimbrell_replacement_cstyle"})) {
       hint = "did you mean " + std::string(*near) + "?";
     }
-    sink.warn("comment-code", at,
-              "unknown comment code key '" + std::string(key) + "'; the comment does nothing",
-              hint);
+    sink.report(DiagnosticId::CommentCode, at,
+                "unknown comment code key '" + std::string(key) + "'; the comment does nothing",
+                hint);
     return;
   }
   if (const std::string expected = unknownValue(key, value); !expected.empty()) {
@@ -74,19 +74,20 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
                                                            "off", "yes", "no"})) {
       hint = "did you mean " + std::string(*near) + "? " + hint;
     }
-    sink.warn("comment-code", at,
-              "'" + std::string(value) + "' is no value of " + std::string(key) + " (" + expected +
-                  "); the comment does nothing",
-              hint);
+    sink.report(DiagnosticId::CommentCode, at,
+                "'" + std::string(value) + "' is no value of " + std::string(key) + " (" +
+                    expected + "); the comment does nothing",
+                hint);
     return;
   }
   if (isReplacementKey(key)) {
     const std::size_t arrow = value.find("->");
     if (arrow == notFound) {
-      sink.warn("comment-code", at, "the replacement has no \"->\"; it adds no rule",
-                "write SOURCE->REPLACEMENT");
+      sink.report(DiagnosticId::CommentCode, at, "the replacement has no \"->\"; it adds no rule",
+                  "write SOURCE->REPLACEMENT");
     } else if (arrow + 2 == value.size()) {
-      sink.warn("comment-code", at, "nothing follows \"->\"; the replacement adds no rule");
+      sink.report(DiagnosticId::CommentCode, at,
+                  "nothing follows \"->\"; the replacement adds no rule");
     }
   }
 }
@@ -94,16 +95,16 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
 }  // namespace
 
 void checkCommentCode(std::string_view comment, Preprocessing& preprocessing) {
-  DiagnosticSink& sink = *preprocessing.diagnostics;
+  DiagnosticSink& sink = preprocessing.diagnostics->sink;
   const Place at = preprocessing.linePlace;
   if (comment.empty() || comment.front() != '$') {
     // "// $nimbrell_mode=plus" looks like a comment code and is none.
     const std::string lead = lowered(trimmed(comment).substr(0, 10));
     if (lead.starts_with("$nimbrell_") || lead.starts_with("$notrans") ||
         lead.starts_with("$doautocli")) {
-      sink.warn("comment-code", at,
-                "a space between \"//\" and \"$\" makes this an ordinary comment",
-                "write //$ with nothing between");
+      sink.report(DiagnosticId::CommentCode, at,
+                  "a space between \"//\" and \"$\" makes this an ordinary comment",
+                  "write //$ with nothing between");
     }
     return;
   }
@@ -112,14 +113,13 @@ void checkCommentCode(std::string_view comment, Preprocessing& preprocessing) {
     const std::string word = lowered(comment);
     if (word == "$doautoclipboard") return;
     if (word.starts_with("$notrans")) {
-      sink.warn("misplaced-notrans", at,
-                "\"//$notrans\" here is an ordinary comment: it leaves a code box untranslated "
-                "only as its very first bytes",
-                "move it to the start of the code box, before any blank or line");
+      sink.report(DiagnosticId::MisplacedNotrans, at,
+                  "\"//$notrans\" here is an ordinary comment: it leaves a code box "
+                  "untranslated only as its very first bytes");
       return;
     }
-    sink.warn(
-        "comment-code", at,
+    sink.report(
+        DiagnosticId::CommentCode, at,
         "the comment code '" + std::string(comment.substr(1)) + "' has no \"=\"; it does nothing",
         isKnownKey(word.substr(1)) ? "write //" + std::string(comment) + "=VALUE" : std::string());
     return;

@@ -46,46 +46,46 @@ void replaceKeptSlashes(std::string& text, OriginMap& origins) {
 // on a global code's last line do. `after` is where the scan goes on.
 void checkLineEnd(char opening, std::string_view lineText, Place after,
                   const Preprocessing& preprocessing) {
-  DiagnosticSink& sink = *preprocessing.diagnostics;
+  DiagnosticSink& sink = preprocessing.diagnostics->sink;
+  const int codeFile = preprocessing.diagnostics->codeFile;
   const Place at = preprocessing.linePlace;
   const std::string_view what = opening == '#' ? "a directive" : "a line comment";
   // Only what follows on later lines is lost; a line end of its own after
   // the last line is harmless.
   const std::size_t firstLineEnd = lineText.find('\n');
-  if (at.file > preprocessing.codeFile && firstLineEnd != notFound &&
+  if (at.file > codeFile && firstLineEnd != notFound &&
       !trimmed(lineText.substr(firstLineEnd)).empty()) {
     const bool include = opening == '#' && lineText.starts_with("include ");
-    sink.warn("include-line-end", at,
-              include ? "this #include is not on its file's last line: its file name runs on "
-                        "to the end of the included file"
-                      : std::string(what) +
-                            " in an included file runs on to the end of the file: "
-                            "its lines end with LF alone, which ends no line",
-              "in an included file, use block comments, and put a directive only on the "
-              "file's last line");
+    sink.report(DiagnosticId::IncludeLineEnd, at,
+                include ? "this #include is not on its file's last line: its file name runs on "
+                          "to the end of the included file"
+                        : std::string(what) +
+                              " in an included file runs on to the end of the file: "
+                              "its lines end with LF alone, which ends no line");
   }
-  if (at.file >= 0 && at.file < preprocessing.codeFile && after.file != at.file) {
-    sink.warn(
-        "global-last-line", at,
+  if (at.file >= 0 && at.file < codeFile && after.file != at.file) {
+    sink.report(
+        DiagnosticId::GlobalLastLine, at,
         std::string(what) +
             " on the last line of a global code takes the \";\" that "
             "ends the global code" +
             (opening == '#' && lineText.starts_with("define ") ? ": the #define's text ends with it"
-                                                               : ""),
-        "end the global code with a line break");
+                                                               : ""));
   }
 }
 
 }  // namespace
 
-void scanComments(std::string& text, Preprocessing& preprocessing, OriginMap* origins) {
-  const bool diagnose = origins != nullptr && preprocessing.diagnostics != nullptr;
+void scanComments(std::string& text, Preprocessing& preprocessing) {
+  DiagnosticContext* const diagnostics = preprocessing.diagnostics;
+  const bool diagnose = diagnostics != nullptr;
   // Invariant: `out` holds the scanned part of the text, with no "/" or "#"
   // left in it; `pending` holds the rest, included text in front.
   std::string out;
   out.reserve(text.size());
   OriginMap outOrigins;
-  PendingText pending(std::move(text), diagnose ? std::move(*origins) : OriginMap{});
+  PendingText pending(std::move(text),
+                      diagnose ? std::move(diagnostics->places.base()) : OriginMap{});
   std::string lineText;
 
   while (pending.copyUntilEither(out, '/', '#', preprocessing.budget,
@@ -99,16 +99,13 @@ void scanComments(std::string& text, Preprocessing& preprocessing, OriginMap* or
       pending.readThrough(lineEnd, &lineText);
       if (diagnose) checkLineEnd('#', lineText, pending.place(), preprocessing);
       OriginMap replacementOrigins;
-      std::string replacement =
-          handleDirective(lineText, preprocessing, diagnose ? &replacementOrigins : nullptr);
+      std::string replacement = handleDirective(lineText, preprocessing, replacementOrigins);
       pending.pushFront(std::move(replacement), std::move(replacementOrigins));
     } else if (!pending.atEnd() && pending.peek() == '*') {
       // The "*" of the opening may also be the "*" of the closing: "/*/".
       if (!pending.readThrough(blockCommentEnd, nullptr) && diagnose) {
-        preprocessing.diagnostics->warn(
-            "unterminated-comment", at,
-            "this block comment has no \"*/\": everything after it vanished",
-            "close it with \"*/\"");
+        diagnostics->sink.report(DiagnosticId::UnterminatedComment, at,
+                                 "this block comment has no \"*/\": everything after it vanished");
       }
     } else if (!pending.atEnd() && pending.peek() == '/') {
       pending.skip();
@@ -127,7 +124,7 @@ void scanComments(std::string& text, Preprocessing& preprocessing, OriginMap* or
 
   if (diagnose) {
     replaceKeptSlashes(out, outOrigins);
-    *origins = std::move(outOrigins);
+    diagnostics->places.base() = std::move(outOrigins);
   } else {
     replaceAll(out, markers::keptSlash, "/");
   }

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "base/origin_map.h"
 #include "preprocess/preprocessing.h"
 
 namespace quorvane {
@@ -14,10 +13,9 @@ namespace quorvane {
 // what the directive handler returns and reads that next; keeps every other
 // "/". Only CR LF ends a line. Rewrites `text` in place.
 //
-// With diagnostics (preprocessing.diagnostics and `origins` both given),
-// `origins` holds the places of the text's bytes on entry and of the
-// scanned text's on return, and every line that does what its author may
-// not expect is reported.
-void scanComments(std::string& text, Preprocessing& preprocessing, OriginMap* origins = nullptr);
+// With diagnostics, the base map of their places holds the places of the
+// text's bytes on entry and of the scanned text's on return, and every line
+// that does what its author may not expect is reported.
+void scanComments(std::string& text, Preprocessing& preprocessing);
 
 }  // namespace quorvane

@@ -65,50 +65,47 @@ void checkMacroHead(std::string_view head, Preprocessing& preprocessing) {
   long depth = 0;
   for (char byte : head) depth += byte == '(' ? 1 : byte == ')' ? -1 : 0;
   if (depth == 0 && head.back() == ')') return;
-  preprocessing.diagnostics->warn(
-      "macro-parameters", preprocessing.linePlace,
-      "the parameter list of the macro " + quoted(head) + " does not close",
-      "the macro's name ends at the first space: write its parameters without spaces, "
-      "as in f(a,b)");
+  preprocessing.diagnostics->sink.report(
+      DiagnosticId::MacroParameters, preprocessing.linePlace,
+      "the parameter list of the macro " + quoted(head) + " does not close");
 }
 
 void checkInclude(std::string_view name, const IncludedFile& file, Preprocessing& preprocessing) {
-  DiagnosticSink& sink = *preprocessing.diagnostics;
+  DiagnosticSink& sink = preprocessing.diagnostics->sink;
   const Place at = preprocessing.linePlace;
   switch (file.outcome) {
     case IncludedFile::Outcome::Read: return;
     case IncludedFile::Outcome::NameRefused:
-      sink.warn(
-          "include-refused", at,
+      sink.report(
+          DiagnosticId::IncludeRefused, at,
           "#include " + quoted(name) + " is refused: " + whyRefused(name) + "; the line vanishes",
           "name a file inside the library directory");
       return;
     case IncludedFile::Outcome::LimitReached:
-      sink.warn("include-limit", at,
-                "#include " + quoted(name) + " is past the bound of " +
-                    std::to_string(preprocessing.budget.bounds().includeFiles) +
-                    " files one translation reads; the line vanishes",
-                "does a file include itself?");
+      sink.report(DiagnosticId::IncludeLimit, at,
+                  "#include " + quoted(name) + " is past the bound of " +
+                      std::to_string(preprocessing.budget.bounds().includeFiles) +
+                      " files one translation reads; the line vanishes");
       return;
     case IncludedFile::Outcome::NotRead: break;
   }
   if (file.status == IncludeLookup::Status::Missing) {
-    sink.warn("include-not-found", at,
-              "no file " + quoted(name) + " to include (looked for " + file.location +
-                  "); the line vanishes",
-              nameHint(name));
+    sink.report(DiagnosticId::IncludeNotFound, at,
+                "no file " + quoted(name) + " to include (looked for " + file.location +
+                    "); the line vanishes",
+                nameHint(name));
     return;
   }
-  sink.warn("include-refused", at,
-            "#include " + quoted(name) + " is not read: " + std::string(statusText(file.status)) +
-                "; the line vanishes");
+  sink.report(DiagnosticId::IncludeRefused, at,
+              "#include " + quoted(name) + " is not read: " + std::string(statusText(file.status)) +
+                  "; the line vanishes");
 }
 
 void checkUnknownDirective(std::string_view directive, const std::vector<std::string>& parts,
                            Preprocessing& preprocessing) {
   if (parts[0] == "include") {
-    preprocessing.diagnostics->warn("include-not-found", preprocessing.linePlace,
-                                    "#include names no file; the line vanishes");
+    preprocessing.diagnostics->sink.report(DiagnosticId::IncludeNotFound, preprocessing.linePlace,
+                                           "#include names no file; the line vanishes");
     return;
   }
   std::string hint;
@@ -118,8 +115,8 @@ void checkUnknownDirective(std::string_view directive, const std::vector<std::st
     hint = "did you mean #" + std::string(*near) + "?";
   }
   const std::string_view shown = directive.substr(0, std::min<std::size_t>(directive.size(), 40));
-  preprocessing.diagnostics->warn(
-      "unknown-directive", preprocessing.linePlace,
+  preprocessing.diagnostics->sink.report(
+      DiagnosticId::UnknownDirective, preprocessing.linePlace,
       "unknown directive " + quoted(std::string("#").append(shown)) + "; the line vanishes",
       hint.empty() ? "only #define and #include are directives" : hint);
 }

@@ -17,8 +17,14 @@ constexpr std::string_view after = "\r\n;";
 
 }  // namespace
 
+std::string handleDirective(std::string_view directive, Preprocessing& preprocessing) {
+  OriginMap unused;
+  return handleDirective(directive, preprocessing, unused);
+}
+
 std::string handleDirective(std::string_view directive, Preprocessing& preprocessing,
-                            OriginMap* replacementOrigins) {
+                            OriginMap& replacementOrigins) {
+  DiagnosticContext* const diagnostics = preprocessing.diagnostics;
   std::vector<std::string> parts;
   split(parts, directive, " ", 3);
 
@@ -30,7 +36,7 @@ std::string handleDirective(std::string_view directive, Preprocessing& preproces
       preprocessing.rules.add(parts[1], parts[2],
                               functionLike ? RuleKind::CStyle : RuleKind::IgnoreCase,
                               preprocessing.linePlace, true);
-      if (preprocessing.diagnostics != nullptr && functionLike) {
+      if (diagnostics != nullptr && functionLike) {
         checkMacroHead(parts[1], preprocessing);
       }
     }
@@ -41,21 +47,21 @@ std::string handleDirective(std::string_view directive, Preprocessing& preproces
     // The name is everything after the space, untrimmed.
     const std::string_view name = directive.substr(includeNameStart);
     IncludedFile file = readIncludedFile(name, preprocessing);
-    if (preprocessing.diagnostics != nullptr) checkInclude(name, file, preprocessing);
+    if (diagnostics != nullptr) checkInclude(name, file, preprocessing);
     if (file.outcome != IncludedFile::Outcome::Read) return std::string();
     std::string replacement;
     replacement.reserve(file.text.size() + 6);
     replacement.append(before).append(file.text).append(after);
-    if (replacementOrigins != nullptr && preprocessing.diagnostics != nullptr) {
+    if (diagnostics != nullptr) {
       const std::size_t length = file.text.size();
-      const int number = preprocessing.diagnostics->addFile(file.location, std::move(file.text));
-      replacementOrigins->appendMade(before.size(), preprocessing.linePlace);
-      replacementOrigins->appendCopied(length, Place{number, 0});
-      replacementOrigins->appendMade(after.size(), preprocessing.linePlace);
+      const int number = diagnostics->sink.addFile(file.location, std::move(file.text));
+      replacementOrigins.appendMade(before.size(), preprocessing.linePlace);
+      replacementOrigins.appendCopied(length, Place{number, 0});
+      replacementOrigins.appendMade(after.size(), preprocessing.linePlace);
     }
     return replacement;
   }
-  if (preprocessing.diagnostics != nullptr) checkUnknownDirective(directive, parts, preprocessing);
+  if (diagnostics != nullptr) checkUnknownDirective(directive, parts, preprocessing);
   return std::string();
 }
 

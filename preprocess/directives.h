@@ -16,9 +16,11 @@ namespace quorvane {
 // and for anything else. A #define adds a rule.
 //
 // With diagnostics, reports what the line does that its author may not
-// expect, at preprocessing.linePlace, and, when `replacementOrigins` is
-// given, fills it with the places of the returned text's bytes.
+// expect, at preprocessing.linePlace, and fills `replacementOrigins` with
+// the places of the returned text's bytes.
 std::string handleDirective(std::string_view directive, Preprocessing& preprocessing,
-                            OriginMap* replacementOrigins = nullptr);
+                            OriginMap& replacementOrigins);
+// The same without the places, for a caller that keeps none.
+std::string handleDirective(std::string_view directive, Preprocessing& preprocessing);
 
 }  // namespace quorvane

@@ -3,7 +3,7 @@
 // passes it on to the directive and comment-code handlers.
 #pragma once
 
-#include "base/diagnostic_sink.h"
+#include "base/diagnostic_context.h"
 #include "base/include_source.h"
 #include "base/origin_map.h"
 #include "base/translation_options.h"
@@ -27,11 +27,8 @@ struct Preprocessing {
   int includesLeft;             // files this translation may still include
   WorkBudget& budget;           // what the translation may still build and read
 
-  // With diagnostics only (null without): where to report, and which of the
-  // sink's files is the code (those before it are global codes, those after
-  // it included files).
-  DiagnosticSink* diagnostics = nullptr;
-  int codeFile = -1;
+  // Null when diagnostics are off.
+  DiagnosticContext* diagnostics = nullptr;
   // Set by the scanner for the line it hands to a handler: the place of its
   // "#" or "//".
   Place linePlace;

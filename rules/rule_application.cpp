@@ -61,15 +61,15 @@ class RuleFilter {
 }  // namespace
 
 void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
-                RewriteHistory* history, DiagnosticSink* diagnostics) {
+                DiagnosticContext* diagnostics) {
   RuleFilter filter(rules);
   std::string spare;
   for (std::size_t index = 0; index < rules.size(); ++index) {
     if (!filter.mayAct(index)) continue;
     bool acted = false;
-    if (history != nullptr && diagnostics != nullptr) {
+    if (diagnostics != nullptr) {
       // The watch reads the text while the rule builds the new one beside it.
-      RuleWatch watch(text, *history, rules.at(index), *diagnostics);
+      RuleWatch watch(text, rules.at(index), *diagnostics);
       acted = applyRule(text, rules.at(index), budget, spare, &watch);
       watch.finish(acted);
     } else {

@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include "base/diagnostic_sink.h"
+#include "base/diagnostic_context.h"
 #include "base/work_budget.h"
-#include "rules/rewrite_history.h"
 #include "rules/rule_table.h"
 
 namespace quorvane {
@@ -15,10 +14,10 @@ namespace quorvane {
 // is charged for it first; throws BoundExceeded rather than read more or
 // build a larger text than the budget allows.
 //
-// With `history` and `diagnostics` (both or neither): `history` knows the
-// places of the text's bytes on entry and follows the rewrites, and what
-// the rules do that their authors may not expect is reported.
+// With diagnostics, their places, which know the text's bytes on entry,
+// follow the rewrites, and what the rules do that their authors may not
+// expect is reported.
 void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
-                RewriteHistory* history = nullptr, DiagnosticSink* diagnostics = nullptr);
+                DiagnosticContext* diagnostics = nullptr);
 
 }  // namespace quorvane

@@ -4,12 +4,11 @@
 
 namespace quorvane {
 
-RuleWatch::RuleWatch(std::string_view text, RewriteHistory& history, const RewriteRule& rule,
-                     DiagnosticSink& sink)
+RuleWatch::RuleWatch(std::string_view text, const RewriteRule& rule, DiagnosticContext& diagnostics)
     : text_(text),
-      history_(history),
+      history_(diagnostics.places),
       rule_(rule),
-      sink_(sink),
+      sink_(diagnostics.sink),
       watchesHits_(rule.fromDefine && rule.kind == RuleKind::IgnoreCase) {
   history_.beginRewrite();
 }
@@ -48,11 +47,10 @@ std::string RuleWatch::wordAround(std::size_t at, std::size_t length) const {
 void RuleWatch::callLeftAsItIs(std::size_t at, std::size_t /*length*/, std::size_t given,
                                std::size_t wanted) {
   const std::string name(macroName(rule_.source));
-  sink_.warn("macro-arguments", history_.placeOf(at),
-             "this call of the macro '" + name + "' has " + std::to_string(given) +
-                 (given == 1 ? " argument" : " arguments") + " where it takes " +
-                 std::to_string(wanted) + ", so it stays as it is",
-             "the arguments are cut at every \",\" outside parentheses");
+  sink_.report(DiagnosticId::MacroArguments, history_.placeOf(at),
+               "this call of the macro '" + name + "' has " + std::to_string(given) +
+                   (given == 1 ? " argument" : " arguments") + " where it takes " +
+                   std::to_string(wanted) + ", so it stays as it is");
 }
 
 void RuleWatch::finish(bool acted) {
@@ -66,11 +64,9 @@ void RuleWatch::finish(bool acted) {
   if (surprisingHits_ > placesNamed) {
     more = ", and " + std::to_string(surprisingHits_ - placesNamed) + " more";
   }
-  sink_.warn("define-partial-match", rule_.definedAt,
-             "#define " + rule_.source + " also replaces '" + rule_.source +
-                 "' inside longer words and in other case: " + places_ + more,
-             "a #define acts on every occurrence of its name, in any case; choose a name that "
-             "stands nowhere else, such as one in capitals");
+  sink_.report(DiagnosticId::DefinePartialMatch, rule_.definedAt,
+               "#define " + rule_.source + " also replaces '" + rule_.source +
+                   "' inside longer words and in other case: " + places_ + more);
 }
 
 }  // namespace quorvane

@@ -7,9 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/diagnostic_sink.h"
+#include "base/diagnostic_context.h"
 #include "rules/macro_template.h"
-#include "rules/rewrite_history.h"
 #include "rules/rule_observer.h"
 #include "rules/rule_table.h"
 
@@ -17,9 +16,9 @@ namespace quorvane {
 
 class RuleWatch final : public RuleObserver {
  public:
-  // `text` as it stands before the rule acts; `history` knows its places.
-  RuleWatch(std::string_view text, RewriteHistory& history, const RewriteRule& rule,
-            DiagnosticSink& sink);
+  // `text` as it stands before the rule acts; the diagnostics' places know
+  // where its bytes came from.
+  RuleWatch(std::string_view text, const RewriteRule& rule, DiagnosticContext& diagnostics);
 
   // A rewrite calls these for every hit, so they are kept inline (macro
   // expansion calls them through a RuleWatch, which is final).

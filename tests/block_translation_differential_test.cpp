@@ -61,7 +61,7 @@ Outcome product(std::string_view code, const Setting& setting) {
       return translateBlock(code, setting.depth, setting.mode, setting.nested, budget);
     }
     detail::Walk walk(budget, setting.bounds.nesting);
-    walk.skipIdleTranslations = false;
+    walk.forTesting.chainsStepByStep = true;
     detail::Output out;
     detail::translateBlockInto(out, walk, code, setting.depth, setting.mode, setting.nested, 0);
     return std::move(out).take();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "translate/statements/statements.h"
+#include "reference_operations.h"
 
 namespace quorvane {
 namespace {
@@ -18,7 +18,7 @@ struct BlockCase {
 
 void expectTranslations(const std::vector<BlockCase>& cases) {
   for (const BlockCase& c : cases) {
-    EXPECT_EQ(translateBlock(c.code, 0, c.mode, c.transFirst), c.expected)
+    EXPECT_EQ(testing::translateBlock(c.code, 0, c.mode, c.transFirst), c.expected)
         << "code: " << c.code << "  mode " << static_cast<int>(c.mode)
         << (c.transFirst ? " transFirst" : "");
   }
@@ -107,24 +107,22 @@ TEST(TranslateBlock, EdgeCases) {
   expectTranslations(cases);
 }
 
+// The Linear form is the statements as cut, trimmed and ended.
 TEST(SplitStatements, CutsOnlyAtTopLevelSemicolons) {
-  using List = std::vector<std::string>;
-  EXPECT_EQ(splitStatements("a;b;"), (List{"a", "b", ""}));
-  EXPECT_EQ(splitStatements("f(a;b)"), (List{"f(a;b)"}));
-  EXPECT_EQ(splitStatements("x"), (List{"x"}));
-  EXPECT_EQ(splitStatements("a = b)"),
-            (List{"BRACKETS[-1]->a dummyequaldummy b]dummysemicolondummy<-BRACKETS"}));
-}
-
-TEST(JoinWith, PutsTheSeparatorOnlyBetweenElements) {
-  EXPECT_EQ(joinWith({}, ","), "");
-  EXPECT_EQ(joinWith({"a"}, ","), "a");
-  EXPECT_EQ(joinWith({"a", "", "c"}, ";\r\n"), "a;\r\n;\r\nc");
+  const std::pair<std::string, std::string> cases[] = {
+      {"a;b;", "a;\r\nb;\r\n"},
+      {"f(a;b)", "f(a;b);\r\n"},
+      {"x", "x;\r\n"},
+      {"a = b)", "BRACKETS[-1]->a dummyequaldummy b]dummysemicolondummy<-BRACKETS;\r\n"},
+  };
+  for (const auto& [code, expected] : cases) {
+    EXPECT_EQ(testing::translateBlock(code, 0, M::Linear, false), expected) << code;
+  }
 }
 
 TEST(TranslateGroups, LeavesAStatementWithoutParenthesesAlone) {
-  EXPECT_EQ(translateGroups("a[i;j] = b", 0, M::Exec), "a[i;j] = b");
-  EXPECT_EQ(translateGroups("f( x ;y)+g(a;b)", 0, M::Plus), "f(x+\r\n y)+g(exec2(a,b))");
+  EXPECT_EQ(testing::translateGroups("a[i;j] = b", 0, M::Exec), "a[i;j] = b");
+  EXPECT_EQ(testing::translateGroups("f( x ;y)+g(a;b)", 0, M::Plus), "f(x+\r\n y)+g(exec2(a,b))");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::string translatedWith(std::string_view code, TranslationMode mode, bool nes
   bounds.scanBytes = std::numeric_limits<std::size_t>::max();
   WorkBudget budget(bounds);
   detail::Walk walk(budget, bound);
-  walk.skipIdleTranslations = direct;
+  walk.forTesting.chainsStepByStep = !direct;
   detail::Output out;
   detail::translateBlockInto(out, walk, code, 0, mode, nested, 0);
   return std::move(out).take();

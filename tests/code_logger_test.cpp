@@ -168,5 +168,32 @@ TEST_F(CodeLoggerTest, PathLongerThanTheBufferIsNeverWritten) {
   EXPECT_EQ(pluginState().loggingEnabled, 1);
 }
 
+// Each logged piece's diagnostics go into a file beside its log file, in the
+// form compilers use, naming the log file, which holds the code as the host
+// handed it; the log file itself keeps exactly the code.
+TEST_F(CodeLoggerTest, EachLoggedPieceHasItsDiagnosticsBesideIt) {
+  pluginState().globalCode.setEntry(1, "");
+  pluginState().translationEnabled = 1;
+  const std::uint32_t context = freshContext();
+  testing::compiledText(context, "x = 1;\r\ny == 2;");
+  EXPECT_EQ(fileBytes(logFile("comp01part1.log")), "x = 1;\r\r\ny == 2;");
+  EXPECT_EQ(fileBytes(logFile("comp01part1.diagnostics.txt")),
+            "comp01part1.log:2:3: warning: \"==\" is no operator here: the translator reads \"=\" "
+            "as an assignment, so \"a == b\" assigns [-Woperator-assignment]\r\n"
+            "comp01part1.log:2:3: note: compare with the host's functions, such as equal(a,b) or "
+            "above(a,b)\r\n");
+
+  // A clean piece, and one left untranslated, leave an empty file: none
+  // speaks of an older piece.
+  testing::compiledText(context, "y = 2;");
+  EXPECT_EQ(fileBytes(logFile("comp01part2.diagnostics.txt")), "");
+  for (int part = 3; part <= 4; ++part) testing::compiledText(context, "z == 3");
+  pluginState().translationEnabled = 0;
+  testing::compiledText(context, "w == 4");
+  EXPECT_EQ(fileBytes(logFile("comp01part1.log")), "w == 4");
+  EXPECT_EQ(fileBytes(logFile("comp01part1.diagnostics.txt")), "");
+  pluginState().resetForTesting();
+}
+
 }  // namespace
 }  // namespace quorvane

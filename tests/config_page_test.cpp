@@ -13,6 +13,7 @@
 #include "testing/host_driver/host_fixture.h"
 #include "testing/host_driver/resource_script.h"
 #include "testing/platform_standin/platform_standin.h"
+#include "translation.h"
 
 namespace quorvane {
 namespace {
@@ -65,7 +66,10 @@ TEST(ConfigPageResources, ControlsAreExactlyThoseOfTheTable) {
       {-1, "Static", "Using Translator v", 17, 68, 59, 8, false},
       {1002, "Static", "0.00.00", 76, 68, 34, 8, false},
       {-1, "Static", "Global code:", 6, 80, 43, 8, false},
-      {1007, "Edit", "", 6, 88, 221, 124, false},
+      {1007, "Edit", "", 6, 88, 221, 64, false},
+      {1011, "Static", "Diagnostics:", 6, 156, 50, 8, false},
+      {1010, "Button", "Clear", 187, 154, 40, 11, false},
+      {1009, "Edit", "", 6, 167, 221, 45, false},
   };
   const std::vector<Expected> passive = {
       {1001, "Button", "Activate Code Logging", 6, 6, 146, 13, true},
@@ -75,7 +79,10 @@ TEST(ConfigPageResources, ControlsAreExactlyThoseOfTheTable) {
       {-1, "Static", "Using Translator v", 17, 68, 59, 8, true},
       {1002, "Static", "0.00.00", 76, 68, 34, 8, true},
       {-1, "Static", "Global code:", 6, 80, 43, 8, true},
-      {1007, "Edit", "", 6, 88, 221, 124, false},
+      {1007, "Edit", "", 6, 88, 221, 64, false},
+      {1011, "Static", "Diagnostics:", 6, 156, 50, 8, false},
+      {1010, "Button", "Clear", 187, 154, 40, 11, false},
+      {1009, "Edit", "", 6, 167, 221, 45, false},
       {-1, "Static", notice, 152, 6, 75, 50, false},
   };
   const auto dialogs = testing::readResourceScript();
@@ -96,7 +103,7 @@ TEST(ConfigPageResources, ControlsAreExactlyThoseOfTheTable) {
       EXPECT_EQ(got.height, want.height) << where;
       EXPECT_EQ(got.hasStyle("WS_DISABLED"), want.disabled) << where;
       if (std::string(want.windowClass) == "Button") {
-        EXPECT_TRUE(got.hasStyle("BS_AUTOCHECKBOX")) << where;
+        EXPECT_TRUE(got.hasStyle(want.id == 1010 ? "BS_PUSHBUTTON" : "BS_AUTOCHECKBOX")) << where;
       }
     }
   }
@@ -115,6 +122,12 @@ TEST(ConfigPageResources, EditBoxesHaveTheirStyles) {
     for (const char* style : {"WS_BORDER", "WS_VSCROLL", "ES_MULTILINE", "ES_WANTRETURN",
                               "ES_AUTOHSCROLL", "ES_AUTOVSCROLL"}) {
       EXPECT_TRUE(codeBox->hasStyle(style)) << id << " " << style;
+    }
+    const ResourceControl* diagnosticsBox = dialogNumbered(dialogs, id).control(1009);
+    ASSERT_NE(diagnosticsBox, nullptr);
+    for (const char* style : {"WS_BORDER", "WS_VSCROLL", "WS_HSCROLL", "ES_MULTILINE",
+                              "ES_READONLY", "ES_AUTOHSCROLL", "ES_AUTOVSCROLL"}) {
+      EXPECT_TRUE(diagnosticsBox->hasStyle(style)) << id << " " << style;
     }
   }
 }
@@ -239,11 +252,34 @@ TEST_F(ConfigPageTest, SizeChangesPlaceTheEditBoxes) {
   EXPECT_EQ(logBox->position.right, 95 + 400 - 143);
   EXPECT_EQ(logBox->position.bottom, 6 + 12) << "its height stays";
   EXPECT_TRUE(logBox->shown);
+  // The global code and the diagnostics area under it (60 high, from the
+  // global code's bottom edge to the diagnostics box's) share the height the
+  // global code alone had, 300 - 145.
   EXPECT_EQ(codeBox->position.left, 6);
   EXPECT_EQ(codeBox->position.top, 88);
   EXPECT_EQ(codeBox->position.right, 6 + 400 - 9);
-  EXPECT_EQ(codeBox->position.bottom, 88 + 300 - 145);
+  EXPECT_EQ(codeBox->position.bottom, 88 + 300 - 145 - 60);
   EXPECT_FALSE(codeBox->shown) << "a box without the visible style is hidden";
+  const int down = (88 + 300 - 145) - 212;
+  const standin::ControlState* diagnostics = standin::control(page, page::diagnosticsBox);
+  EXPECT_EQ(diagnostics->position.left, 6);
+  EXPECT_EQ(diagnostics->position.top, 167 + down) << "its height stays";
+  EXPECT_EQ(diagnostics->position.right, 6 + 400 - 9);
+  EXPECT_EQ(diagnostics->position.bottom, 212 + down);
+  const standin::ControlState* label = standin::control(page, page::diagnosticsLabel);
+  EXPECT_EQ(label->position.top, 156 + down);
+  EXPECT_EQ(label->position.left, 6);
+  const standin::ControlState* button = standin::control(page, page::clearDiagnosticsButton);
+  EXPECT_EQ(button->position.top, 154 + down);
+  EXPECT_EQ(button->position.right, 6 + 400 - 9) << "right-aligned with the box";
+  EXPECT_EQ(button->position.right - button->position.left, 40);
+
+  // The same size again moves nothing; a page too small for the global code
+  // leaves it no height rather than a negative one.
+  standin::resize(page, 400, 300);
+  EXPECT_EQ(diagnostics->position.top, 167 + down);
+  standin::resize(page, 400, 150);
+  EXPECT_EQ(codeBox->position.bottom, codeBox->position.top);
 }
 
 TEST_F(ConfigPageTest, EveryPageActsForTheInstanceWhosePageCameLast) {
@@ -258,6 +294,73 @@ TEST_F(ConfigPageTest, EveryPageActsForTheInstanceWhosePageCameLast) {
   EXPECT_EQ(globalCodeOf(first), "");
   standin::destroyDialog(secondPage);
   standin::destroyDialog(firstPage);
+}
+
+// What a compile noticed about its code, shown on the page: stored by the
+// compile, read by the page on its own thread when the posted message comes.
+class ConfigPageDiagnosticsTest : public ConfigPageTest {
+ protected:
+  void SetUp() override {
+    ConfigPageTest::SetUp();
+    effect = create();
+    pluginState().translationEnabled = 1;
+  }
+  std::string shown(WindowHandle page) { return text(page, page::diagnosticsBox); }
+
+  HostEffectBase* effect = nullptr;
+};
+
+TEST_F(ConfigPageDiagnosticsTest, ACompileBeforeThePageOpensIsShownWhenItOpens) {
+  const std::string translated = testing::compiledText(1, "x = sin(a) * 2\r\ny == 2;");
+  WindowHandle page = openPage(effect);
+  EXPECT_EQ(shown(page),
+            "[x = sin(a) * 2] 2:1: warning: this statement runs on from the one before: a "
+            "\";\" seems to be missing in front of it\r\n"
+            "[x = sin(a) * 2] 2:3: warning: \"==\" is no operator here: the translator reads "
+            "\"=\" as an assignment, so \"a == b\" assigns");
+  // The host receives the same text as a translation without diagnostics.
+  EXPECT_EQ(translated, testing::translation("x = sin(a) * 2\r\ny == 2;").text);
+}
+
+TEST_F(ConfigPageDiagnosticsTest, ACompileWhileThePageIsOpenReachesItThroughAPostedMessage) {
+  WindowHandle page = openPage(effect);
+  EXPECT_EQ(shown(page), "");
+  testing::compiledText(1, "\r\n  a = (1;");
+  EXPECT_EQ(shown(page), "") << "the compile never touches a window";
+  EXPECT_EQ(standin::deliverPostedMessages(), 1u);
+  EXPECT_EQ(shown(page).substr(0, 20), "[a = (1;] 2:7: error");
+
+  // Newest first; the clean compile adds nothing.
+  testing::compiledText(2, "b = 1;");
+  testing::compiledText(3, "c = 1 +;\r\nc == 2");
+  standin::deliverPostedMessages();
+  EXPECT_EQ(shown(page).substr(0, 13), "[c = 1 +;] 2:") << shown(page);
+  EXPECT_NE(shown(page).find("\r\n[a = (1;] 2:7: error"), std::string::npos) << shown(page);
+
+  standin::click(page, page::clearDiagnosticsButton);
+  EXPECT_EQ(shown(page), "");
+  EXPECT_TRUE(pluginState().diagnostics.lines().empty());
+
+  // A page that is gone is told nothing.
+  standin::destroyDialog(page);
+  testing::compiledText(4, "d == 1");
+  EXPECT_EQ(standin::deliverPostedMessages(), 0u);
+  EXPECT_EQ(pluginState().diagnostics.lines().size(), 1u);
+}
+
+TEST_F(ConfigPageDiagnosticsTest, APassivePageShowsThemTooAndTheListIsBounded) {
+  HostEffectBase* passive = create();
+  for (int i = 0; i < 130; ++i) {
+    testing::compiledText(1, ("n" + std::to_string(i) + " == 1").c_str());
+  }
+  WindowHandle page = openPage(passive);
+  EXPECT_EQ(standin::dialogResource(page), page::passiveResource);
+  const std::string list = shown(page);
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n') + 1,
+            static_cast<long>(DiagnosticsLog::capacity));
+  EXPECT_EQ(list.substr(0, 7), "[n129 =") << "newest first";
+  EXPECT_NE(list.find("[n30 =="), std::string::npos);
+  EXPECT_EQ(list.find("[n29 =="), std::string::npos) << "the oldest dropped off";
 }
 
 }  // namespace

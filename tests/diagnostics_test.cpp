@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 // "name@file:line:col", or with "!" for an error.
 std::string summary(const Diagnostic& d) {
-  return d.name + (d.severity == Diagnostic::Severity::Error ? "!" : "") + "@" + d.file + ":" +
-         std::to_string(d.line) + ":" + std::to_string(d.column);
+  return std::string(d.name()) + (d.severity == Diagnostic::Severity::Error ? "!" : "") + "@" +
+         d.file + ":" + std::to_string(d.line) + ":" + std::to_string(d.column);
 }
 
 struct Checked {
@@ -167,7 +167,7 @@ TEST(Diagnostics, OnASecondThreadTheSame) {
   const TranslationResult failed = translateCode(request);
   EXPECT_FALSE(failed.completed);
   ASSERT_EQ(failed.diagnostics.size(), 1u);
-  EXPECT_EQ(failed.diagnostics[0].name, "translation-failed");
+  EXPECT_EQ(failed.diagnostics[0].id, DiagnosticId::TranslationFailed);
 }
 
 TEST(Diagnostics, MessagesSayWhatHappensAndHowToMendIt) {
@@ -283,6 +283,24 @@ TEST(Diagnostics, WithinTheBounds) {
   EXPECT_TRUE(placed.diagnostics[0].message.ends_with("other case: 'xN' at 3:2"))
       << placed.diagnostics[0].message;
   EXPECT_EQ(placed.diagnostics.back().line, 4);
+}
+
+// The README's table of diagnostics is the table the tool knows, row by row.
+TEST(Diagnostics, TheReadmeListsEveryKind) {
+  std::istringstream readme(readBytes(fs::path(QUORVANE_SOURCE_DIR) / "README.md"));
+  List rows;
+  bool inTable = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line == "| name | what it reports |") inTable = true;
+    if (inTable && line.starts_with("| `")) rows.push_back(line);
+    if (inTable && line.empty()) break;
+  }
+  List expected;
+  for (const DiagnosticKind& kind : diagnosticKinds) {
+    std::string about(kind.about);
+    expected.push_back("| `" + std::string(kind.name) + "` | " + about + " |");
+  }
+  EXPECT_EQ(rows, expected);
 }
 
 TEST(Diagnostics, CleanCodeDrawsNone) {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "base/bounds.h"
+#include "reference_operations.h"
 #include "testing/shapes/shapes.h"
-#include "translate/statements/block_translator.h"
 #include "translation.h"
 
 namespace quorvane {
@@ -46,7 +46,7 @@ std::string chainTranslated(int count) {
 
 TEST(Nesting, ParenthesesUpToTheBoundTranslateExactly) {
   for (int depth : {100, maxNestingLevel}) {
-    EXPECT_EQ(translateBlock(nestedCalls(depth, "x=1;y"), 0, TranslationMode::Exec, false),
+    EXPECT_EQ(testing::translateBlock(nestedCalls(depth, "x=1;y"), 0, TranslationMode::Exec, false),
               nestedCalls(depth, "exec2(assign(x,1),y)"))
         << depth;
   }
@@ -54,7 +54,8 @@ TEST(Nesting, ParenthesesUpToTheBoundTranslateExactly) {
 
 TEST(Nesting, ChainedAssignmentsUpToTheBoundTranslateExactly) {
   for (int count : {100, maxNestingLevel + 1}) {
-    EXPECT_EQ(translateBlock(chain(count), 0, TranslationMode::Exec, false), chainTranslated(count))
+    EXPECT_EQ(testing::translateBlock(chain(count), 0, TranslationMode::Exec, false),
+              chainTranslated(count))
         << count;
   }
 }
@@ -68,7 +69,7 @@ TEST(Nesting, DeeperParenthesesBecomeAMarkerTheHostRejects) {
 
 TEST(Nesting, DeeperChainsBecomeAMarkerTheHostRejects) {
   const std::string translated =
-      translateBlock(chain(maxNestingLevel + 2), 0, TranslationMode::Exec, false);
+      testing::translateBlock(chain(maxNestingLevel + 2), 0, TranslationMode::Exec, false);
   EXPECT_NE(translated.find("NESTING[256]->v257dummyequaldummy1<-NESTING"), std::string::npos);
 }
 

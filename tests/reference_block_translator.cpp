@@ -18,6 +18,10 @@
 
 namespace quorvane::reference {
 
+namespace {
+constexpr std::string_view unclosedGroupOpen = "BRACKETS[?]->";
+}  // namespace
+
 namespace detail {
 
 using StatementStack = std::vector<std::string_view>;
@@ -227,10 +231,9 @@ void translateGroupsInto(std::string& out, Walk& walk, std::string_view statemen
     }
     const GroupShape shape = shapeOfGroup(rest, open, walk.budget);
     if (shape.close == notFound) {
-      walk.budget.checkGrowth(out.size(), markers::unclosedGroupOpen.size() +
-                                              markers::maskedSize(rest) +
+      walk.budget.checkGrowth(out.size(), unclosedGroupOpen.size() + markers::maskedSize(rest) +
                                               markers::bracketsClose.size());
-      out.append(markers::unclosedGroupOpen);
+      out.append(unclosedGroupOpen);
       markers::appendMasked(out, rest);
       out.append(markers::bracketsClose);
       return;

@@ -2,7 +2,7 @@
 // list of stretches added one at a time, with the same bound on how many
 // all layers may hold. Random rewrites, some past the bound, must give the
 // same place for every byte and forget at the same moment.
-#include "rules/rewrite_history.h"
+#include "base/rewrite_history.h"
 
 #include <algorithm>
 #include <cstdint>

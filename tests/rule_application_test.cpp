@@ -6,6 +6,7 @@
 
 #include "base/substring_search.h"
 #include "base/text_utils.h"
+#include "reference_operations.h"
 #include "rules/key_presence.h"
 #include "rules/macro_template.h"
 #include "rules/rule_action.h"
@@ -314,7 +315,7 @@ std::string expandedThePlainWay(std::string_view text, const std::string& head,
     if (q == std::string_view::npos) break;
     out.append(rest.substr(0, q));
     const std::string_view call = rest.substr(q);
-    const std::size_t close = findClosingParen(call);
+    const std::size_t close = testing::findClosingParen(call);
     if (close == notFound) {
       rest = call;
       break;

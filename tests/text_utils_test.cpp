@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "reference_operations.h"
+
 namespace quorvane {
 namespace {
 
@@ -75,7 +77,7 @@ TEST(FindClosingParen, ReturnsWhereTheCountFallsBackToZero) {
       {"", notFound},   {"abc", notFound}, {"((a)", notFound}, {"[(]", notFound},
   };
   for (const auto& [text, expected] : cases) {
-    EXPECT_EQ(findClosingParen(text), expected) << text;
+    EXPECT_EQ(testing::findClosingParen(text), expected) << text;
   }
 }
 

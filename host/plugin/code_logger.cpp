@@ -23,20 +23,21 @@ std::string withTextModeLineEnds(const char* code) {
   return bytes;
 }
 
-void logCodePiece(PluginState& state, std::uint32_t context, const char* code) {
-  if (code == nullptr) return;
+std::string logCodePiece(PluginState& state, std::uint32_t context, const char* code) {
+  if (code == nullptr) return std::string();
   const LogNumbering::Place place = state.logNumbering.next(context);
   const std::string directory = state.logDirectory.get();
   const std::string path = logFilePath(directory, place.component, place.part);
-  if (path.empty()) return;
+  if (path.empty()) return path;
 
-  if (platform::writeFile(path, withTextModeLineEnds(code))) return;
+  if (platform::writeFile(path, withTextModeLineEnds(code))) return path;
   // The next piece finds the directory made now; this one is lost.
-  if (platform::createDirectory(directory)) return;
+  if (platform::createDirectory(directory)) return std::string();
   // The box runs a message loop on this thread, which may compile again: no
   // lock is held here.
   platform::messageBox(logDirectoryError, logDirectoryErrorCaption);
   state.loggingEnabled = 0;
+  return std::string();
 }
 
 }  // namespace quorvane

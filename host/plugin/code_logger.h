@@ -15,10 +15,11 @@
 
 namespace quorvane {
 
-// Logs one piece into state.logDirectory, numbered by state.logNumbering;
-// switches logging off, with a message to the user, when the log directory
-// can be neither used nor created.
-void logCodePiece(PluginState& state, std::uint32_t context, const char* code);
+// Logs one piece into state.logDirectory, numbered by state.logNumbering,
+// and returns the path of the file written, or the empty text when none
+// was. Switches logging off, with a message to the user, when the log
+// directory can be neither used nor created.
+std::string logCodePiece(PluginState& state, std::uint32_t context, const char* code);
 
 // The longest log-file path, in bytes, that the logger writes to. A piece
 // whose path would be longer is not written: a shortened name could be some

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "host/plugin/code_logger.h"
+#include "host/plugin/compile_diagnostics.h"
+#include "host/plugin/config_page_ids.h"
 #include "host/plugin/library_include_source.h"
 #include "host/plugin/memory_reserve.h"
+#include "host/plugin/platform.h"
 #include "host/plugin/plugin_state.h"
 #include "translate/pipeline/pipeline.h"
 
@@ -38,14 +41,25 @@ class BusyGuard {
   bool acquired_;
 };
 
+struct Translation {
+  std::string text;
+  std::vector<Diagnostic> diagnostics;
+};
+
 // The translation of one piece with the plug-in's own settings: the global
 // code of every instance, "Translate first level", #include from the
-// library's folder. Throws only for lack of memory.
-std::string translateWithSettings(PluginState& state, std::string_view code) {
+// library's folder, and what it noticed about the code. Throws only for
+// lack of memory.
+Translation translateWithSettings(PluginState& state, std::string_view code) {
   BusyGuard guard(state.translatorBusy);
-  if (!guard.acquired()) return std::string(translatorBusyText);
+  if (!guard.acquired()) return {std::string(translatorBusyText), {}};
 
   const std::vector<std::string> globalCode = state.globalCode.texts();
+  std::vector<std::string> globalCodeNames;
+  globalCodeNames.reserve(globalCode.size());
+  for (std::size_t i = 1; i <= globalCode.size(); ++i) {
+    globalCodeNames.push_back(globalCodeFileName(i));
+  }
   LibraryIncludeSource includes(state.libraryDirectory.get());
   TranslationRequest request;
   request.code = code;
@@ -53,9 +67,35 @@ std::string translateWithSettings(PluginState& state, std::string_view code) {
   request.mode = TranslationMode::Exec;
   request.transFirst = state.translateFirstLevel.load() != 0;
   request.includes = &includes;
+  request.diagnose = true;
+  request.codeName = codeFileName;
+  request.globalCodeNames = globalCodeNames;
   TranslationResult result = translateCode(request);
   state.autoClipboardRequested.store(result.options.autoClipboardRequested);
-  return std::move(result.text);
+  return {std::move(result.text), std::move(result.diagnostics)};
+}
+
+// The diagnostics of a logged piece go into the file beside its log file,
+// empty when there are none, so that the file never speaks of an older
+// piece.
+void writeDiagnosticsFile(const std::string& logPath, const std::vector<Diagnostic>& diagnostics) {
+  if (logPath.empty()) return;
+  const std::string path = diagnosticsFilePath(logPath);
+  if (path.size() > maxLogPathLength) return;
+  const std::string_view logFileName = std::string_view(logPath).substr(logPath.rfind('\\') + 1);
+  platform::writeFile(path, diagnosticsFileText(diagnostics, logFileName));
+}
+
+// Hands a compile's diagnostics to the settings page: stored in the state,
+// and the open page told with a posted message, so that it reads them on
+// its own thread. The compile never touches a window.
+void showOnPage(PluginState& state, std::string_view code,
+                const std::vector<Diagnostic>& diagnostics) {
+  if (diagnostics.empty()) return;
+  state.diagnostics.addNewest(pageLines(codeBoxName(code), diagnostics));
+  if (const WindowHandle page = state.diagnosticsPage.load()) {
+    platform::postMessage(page, page::diagnosticsChanged);
+  }
 }
 
 }  // namespace
@@ -64,22 +104,36 @@ const char* translateForCompile(std::uint32_t context, const char* code) {
   if (code == nullptr) return nullptr;
   PluginState& state = pluginState();
 
+  std::string logPath;
   if (state.loggingEnabled.load() != 0) {
     try {
-      logCodePiece(state, context, code);
+      logPath = logCodePiece(state, context, code);
     } catch (...) {
       // A piece that cannot be logged is still compiled.
     }
   }
-  if (state.translationEnabled.load() == 0) return code;
-  if (isLeftUntranslated(code)) return code;
+  if (state.translationEnabled.load() == 0 || isLeftUntranslated(code)) {
+    try {
+      writeDiagnosticsFile(logPath, {});
+    } catch (...) {
+    }
+    return code;
+  }
 
   memory_reserve::setAside();
-  std::string translated;
+  Translation translation;
   try {
-    translated = translateWithSettings(state, code);
+    translation = translateWithSettings(state, code);
   } catch (...) {
   }
+  // Diagnostics are a side channel: losing them (memory, a file) changes
+  // nothing the host receives.
+  try {
+    writeDiagnosticsFile(logPath, translation.diagnostics);
+    showOnPage(state, code, translation.diagnostics);
+  } catch (...) {
+  }
+  const std::string& translated = translation.text;
   if (translated.empty()) return outOfMemoryText;
 
   char* buffer = static_cast<char*>(std::malloc(translated.size() + 1));

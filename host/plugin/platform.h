@@ -88,8 +88,9 @@ inline constexpr std::uint32_t command = 0x0111;
 }  // namespace message
 
 // The notification code an edit box sends, in a command, when its text has
-// changed.
+// changed, and the one a push button sends when it is clicked.
 inline constexpr std::uint32_t editChanged = 0x0300;
+inline constexpr std::uint32_t buttonClicked = 0x0000;
 
 // A dialog procedure: (dialog, message, first parameter, second parameter).
 using DialogProcedure = std::intptr_t (*)(WindowHandle dialog, std::uint32_t message,
@@ -124,5 +125,8 @@ bool normalPosition(WindowHandle window, WindowRect& rect);
 void placeWindow(WindowHandle window, const WindowRect& rect, bool shown);
 // Whether the window's style has the visible bit.
 bool hasVisibleStyle(WindowHandle window);
+// Puts a message with no parameters into the queue of the window's thread
+// and returns at once; false when it cannot (no such window). Any thread.
+bool postMessage(WindowHandle window, std::uint32_t message);
 
 }  // namespace quorvane::platform

@@ -1,5 +1,7 @@
 #include "host/plugin/plugin_state.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 std::string GlobalCodeMap::entry(Key instance) {
@@ -51,6 +53,34 @@ void LogNumbering::clearComponents() {
   contexts_.clear();
 }
 
+void DiagnosticsLog::addNewest(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  // A compile with more lines than fit keeps its first ones.
+  const auto kept = lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), capacity));
+  std::vector<std::string> merged(lines.begin(), kept);
+  // Room for all, so that nothing below allocates (or fails) half way.
+  merged.reserve(capacity);
+  std::lock_guard<StateLock> hold(lock_);
+  // At most capacity lines on either side: a bounded number of comparisons.
+  for (std::string& older : lines_) {
+    if (merged.size() == capacity) break;
+    if (std::find(lines.begin(), kept, older) == kept) merged.push_back(std::move(older));
+  }
+  lines_.swap(merged);
+}
+
+std::vector<std::string> DiagnosticsLog::lines() const {
+  std::lock_guard<StateLock> hold(lock_);
+  return {lines_.begin(), lines_.end()};
+}
+
+void DiagnosticsLog::clear() {
+  std::vector<std::string> none;
+  std::lock_guard<StateLock> hold(lock_);
+  // Gives back the memory too: a cleared list holds nothing.
+  lines_.swap(none);
+}
+
 void PluginState::resetForTesting() {
   hostExtInfo = nullptr;
   moduleHandle = nullptr;
@@ -61,6 +91,8 @@ void PluginState::resetForTesting() {
   logDirectoryBox = nullptr;
   globalCodeBox = nullptr;
   openPages.clear();
+  diagnosticsBox = nullptr;
+  diagnosticsPage = nullptr;
   translationEnabled = 0;
   loggingEnabled = 0;
   translateFirstLevel = 0;
@@ -74,6 +106,7 @@ void PluginState::resetForTesting() {
   logNumbering.contexts_.clear();
   logNumbering.lastContext_ = 0;
   logNumbering.lastPart_ = 0;
+  diagnostics.lines_.clear();
 }
 
 PluginState& pluginState() {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>  // std::lock_guard
@@ -99,6 +100,29 @@ class LogNumbering {
   std::int32_t lastPart_ = 0;
 };
 
+// What the compiles told about their code, for the settings page: one line
+// per diagnostic, newest first, at most `capacity` of them; older ones drop
+// off the end. The host compiles a box again at every change and every
+// load, so a line that comes again moves to the top instead of standing
+// twice.
+class DiagnosticsLog {
+ public:
+  static constexpr std::size_t capacity = 100;
+  explicit DiagnosticsLog(StateLock& lock) : lock_(lock) {}
+
+  // Puts one compile's lines, in their order, in front of the older ones,
+  // and drops the older copies of them.
+  void addNewest(const std::vector<std::string>& lines);
+  // Every line, newest first.
+  std::vector<std::string> lines() const;
+  void clear();
+
+ private:
+  friend struct PluginState;
+  StateLock& lock_;
+  std::vector<std::string> lines_;
+};
+
 struct PluginState {
   // ---- lifecycle ----
 
@@ -120,6 +144,7 @@ struct PluginState {
   // without them and once that page is gone.
   WindowHandle logDirectoryBox = nullptr;
   WindowHandle globalCodeBox = nullptr;
+  WindowHandle diagnosticsBox = nullptr;
   // Every settings page initialised and not yet destroyed, which the library
   // leaves to the system when it is unloaded (library_unload.h).
   std::vector<WindowHandle> openPages;
@@ -143,6 +168,10 @@ struct PluginState {
   // The block operator new spends when memory runs out (memory_reserve.h);
   // null while spent.
   std::atomic<void*> memoryReserve{nullptr};
+  // The page that shows the diagnostics, null while none is open: set and
+  // cleared by the page, read by the compiles, which post it a message
+  // when they have added lines and never touch its windows themselves.
+  std::atomic<WindowHandle> diagnosticsPage{nullptr};
 
   // ---- locked ----
 
@@ -154,6 +183,7 @@ struct PluginState {
   SharedText libraryDirectory{lock};
   GlobalCodeMap globalCode{lock};
   LogNumbering logNumbering{lock};
+  DiagnosticsLog diagnostics{lock};
 
   // Puts every field back to its value at load, for tests that load the
   // plug-in's code once and play many hosts with it. The plug-in never

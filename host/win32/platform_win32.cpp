@@ -129,4 +129,8 @@ bool hasVisibleStyle(WindowHandle window) {
   return (GetWindowLongA(static_cast<HWND>(window), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
+bool postMessage(WindowHandle window, std::uint32_t message) {
+  return PostMessageA(static_cast<HWND>(window), message, 0, 0) != 0;
+}
+
 }  // namespace quorvane::platform

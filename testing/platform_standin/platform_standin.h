@@ -1,6 +1,7 @@
 // What the Linux stand-in of the platform seam lets tests observe and set.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,5 +90,10 @@ void resize(WindowHandle dialog, int width, int height);
 // The host closing the page: the procedure sees the destruction, then the
 // dialog and its controls are gone.
 void destroyDialog(WindowHandle dialog);
+
+// The page's thread taking its posted messages from the queue: hands each
+// message posted since the last call to its dialog's procedure, in order,
+// and returns how many reached an open dialog.
+std::size_t deliverPostedMessages();
 
 }  // namespace quorvane::platform::standin

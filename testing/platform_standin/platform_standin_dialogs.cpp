@@ -2,6 +2,8 @@
 // and the user's actions become the messages Windows would send.
 #include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "host/plugin/platform.h"
 #include "testing/platform_standin/platform_standin.h"
@@ -26,6 +28,16 @@ std::map<int, std::vector<standin::ControlTemplate>>& templates() {
 std::vector<std::unique_ptr<Dialog>>& openDialogs() {
   static std::vector<std::unique_ptr<Dialog>> dialogs;
   return dialogs;
+}
+
+// Messages posted from any thread, until the test delivers them on its own.
+struct PostedQueue {
+  std::mutex lock;
+  std::vector<std::pair<WindowHandle, std::uint32_t>> messages;
+};
+PostedQueue& posted() {
+  static PostedQueue queue;
+  return queue;
 }
 
 Dialog* findDialog(WindowHandle handle) {
@@ -101,7 +113,6 @@ void click(WindowHandle dialog, int itemId) {
   ControlState* button = control(dialog, itemId);
   if (button == nullptr) return;
   button->checked = !button->checked;
-  constexpr std::uint32_t buttonClicked = 0;
   send(*findDialog(dialog), message::command, commandParameter(itemId, buttonClicked),
        reinterpret_cast<std::intptr_t>(button));
 }
@@ -211,5 +222,33 @@ bool hasVisibleStyle(WindowHandle window) {
   const standin::ControlState* found = findControl(window);
   return found != nullptr && found->visible;
 }
+
+bool postMessage(WindowHandle window, std::uint32_t message) {
+  // Any thread may post; whether the window is still there is seen when
+  // the messages are delivered.
+  std::lock_guard<std::mutex> hold(posted().lock);
+  posted().messages.emplace_back(window, message);
+  return true;
+}
+
+namespace standin {
+
+std::size_t deliverPostedMessages() {
+  std::vector<std::pair<WindowHandle, std::uint32_t>> messages;
+  {
+    std::lock_guard<std::mutex> hold(posted().lock);
+    messages.swap(posted().messages);
+  }
+  std::size_t delivered = 0;
+  for (const auto& [window, message] : messages) {
+    Dialog* dialog = findDialog(window);
+    if (dialog == nullptr) continue;
+    send(*dialog, message, 0, 0);
+    ++delivered;
+  }
+  return delivered;
+}
+
+}  // namespace standin
 
 }  // namespace quorvane::platform

@@ -14,6 +14,7 @@
 #include "winload/msvcrt/crt_heap.h"
 #include "winload/observed/records.h"
 #include "winload/win32/memory_regions.h"
+#include "winload/win32/ui.h"
 
 namespace quorvane::dll_testing {
 namespace {
@@ -174,10 +175,17 @@ TEST_F(CompileHook, MemoryRunningOutDuringACompileIsSurvived) {
     compileThroughHost(1, code);
     return seenCompiles().back().text;
   };
+  // The diagnostics the compiles leave for the settings page are kept on
+  // purpose (a bounded list); the page's button clears them.
+  const std::uint32_t page = createConfigPage(effect, winload::ui::createHostWindow());
+  const auto clearDiagnostics = [&] {
+    EXPECT_TRUE(winload::ui::click(winload::ui::control(page, 1010)));
+  };
   // The first exception thrown on a thread sets up the runtime's state for
   // it, which it keeps.
   compileWithMemoryFor(0);
   const std::string expected = compileWhole();
+  clearDiagnostics();
   const std::size_t blocksBefore = winload::crt_heap::liveBlocks();
   const std::uint32_t madeBefore = winload::crt_heap::allocationsMade();
   compileWhole();
@@ -189,6 +197,7 @@ TEST_F(CompileHook, MemoryRunningOutDuringACompileIsSurvived) {
     EXPECT_TRUE(text == expected || text == "error: translation failed" || text == code)
         << "after " << allowed << " allocations: " << text;
     EXPECT_EQ(compileWhole(), expected) << allowed;
+    clearDiagnostics();
     EXPECT_EQ(winload::crt_heap::liveBlocks(), blocksBefore) << allowed;
   }
 }

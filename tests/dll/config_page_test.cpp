@@ -52,7 +52,10 @@ TEST_F(ConfigPage, BothPagesHaveTheControlsOfTheirResource) {
       {1003, "Button", "Translate first level", pixels(17, 35, 103, 13), true},
       {1004, "Button", "Read Comment Codes", pixels(17, 50, 103, 13), true},
       {1002, "Static", "1.25.00", pixels(76, 68, 34, 8), true},
-      {1007, "Edit", "", pixels(6, 88, 221, 124), false},
+      {1007, "Edit", "", pixels(6, 88, 221, 64), false},
+      {1011, "Static", "Diagnostics:", pixels(6, 156, 50, 8), false},
+      {1010, "Button", "Clear", pixels(187, 154, 40, 11), false},
+      {1009, "Edit", "", pixels(6, 167, 221, 45), false},
   };
   const std::uint32_t activePage = openPage(active);
   const std::uint32_t passivePage = openPage(passive);
@@ -77,8 +80,8 @@ TEST_F(ConfigPage, BothPagesHaveTheControlsOfTheirResource) {
   EXPECT_EQ(item(activePage, 1001).rect, pixels(6, 6, 89, 13));
   EXPECT_EQ(text(passivePage, 1008), "<absent>");
   EXPECT_EQ(item(passivePage, 1001).rect, pixels(6, 6, 146, 13));
-  EXPECT_EQ(ui::inspect(activePage).children.size(), 9u);
-  EXPECT_EQ(ui::inspect(passivePage).children.size(), 9u);
+  EXPECT_EQ(ui::inspect(activePage).children.size(), 12u);
+  EXPECT_EQ(ui::inspect(passivePage).children.size(), 12u);
 }
 
 TEST_F(ConfigPage, ActivePageShowsTheSettings) {
@@ -166,11 +169,26 @@ TEST_F(ConfigPage, SizeChangesPlaceTheEditBoxes) {
   EXPECT_EQ(logBox.rect, (winload::PixelRect{logBefore.left, logBefore.top,
                                              logBefore.left + 400 - 143, logBefore.bottom}));
   EXPECT_NE(logBox.style & winload::style::visible, 0u);
+  // The global code and the diagnostics area under it share the height the
+  // global code alone had: 300 - 145 from the global code's top.
+  const winload::PixelRect listBefore = pixels(6, 167, 221, 45);
+  const int area = listBefore.bottom - codeBefore.bottom;
   EXPECT_EQ(codeBox.rect,
             (winload::PixelRect{codeBefore.left, codeBefore.top, codeBefore.left + 400 - 9,
-                                codeBefore.top + 300 - 145}));
+                                codeBefore.top + 300 - 145 - area}));
   EXPECT_EQ(codeBox.style & winload::style::visible, 0u)
       << "a box without the visible style stays hidden";
+  const int down = codeBefore.top + 300 - 145 - listBefore.bottom;
+  EXPECT_EQ(item(page, 1009).rect,
+            (winload::PixelRect{listBefore.left, listBefore.top + down, listBefore.left + 400 - 9,
+                                listBefore.bottom + down}));
+  const winload::PixelRect button = pixels(187, 154, 40, 11);
+  EXPECT_EQ(
+      item(page, 1010).rect,
+      (winload::PixelRect{listBefore.left + 400 - 9 - (button.right - button.left),
+                          button.top + down, listBefore.left + 400 - 9, button.bottom + down}));
+  EXPECT_EQ(item(page, 1011).rect.top, pixels(6, 156, 50, 8).top + down);
+  EXPECT_NE(item(page, 1009).style & winload::style::visible, 0u);
 }
 
 TEST_F(ConfigPage, EveryPageActsForTheInstanceWhosePageCameLastUntilItIsDestroyed) {
@@ -202,6 +220,65 @@ TEST_F(ConfigPage, CreationSendsTheFontThenInitDialog) {
   ASSERT_GE(heard.size(), 2u);
   EXPECT_EQ(heard[0], 0x0030u) << "WM_SETFONT";
   EXPECT_EQ(heard[1], 0x0110u) << "WM_INITDIALOG, and no WM_SIZE before it";
+}
+
+// What the compiles noticed about their code, on the page: a compile
+// through the patched entry stores it, the page reads it on its own thread.
+class ConfigPageDiagnostics : public ConfigPage {
+ protected:
+  void SetUp() override {
+    ConfigPage::SetUp();
+    active = create();
+    Record on;
+    on.translation = 1;
+    setSwitches(active, on);
+  }
+  std::string compile(std::uint32_t context, const char* code) {
+    compileThroughHost(context, code);
+    return seenCompiles().back().text;
+  }
+  std::string shown(std::uint32_t page) { return text(page, 1009); }
+
+  Effect active = 0;
+};
+
+TEST_F(ConfigPageDiagnostics, ACompileThroughTheHostShowsOnThePageAndClears) {
+  const std::string translated = compile(1, "x = sin(a) * 2\r\ny == 2;");
+  EXPECT_EQ(translated, "assign(x ,assign(sin(a) * 2\r\ny ,assign(, 2)));\r\n")
+      << "the same text as without diagnostics";
+  const std::uint32_t page = openPage(active);
+  EXPECT_EQ(shown(page),
+            "[x = sin(a) * 2] 2:1: warning: this statement runs on from the one before: a "
+            "\";\" seems to be missing in front of it\r\n"
+            "[x = sin(a) * 2] 2:3: warning: \"==\" is no operator here: the translator reads "
+            "\"=\" as an assignment, so \"a == b\" assigns");
+
+  // A compile while the page is open posts it a message; the page reads
+  // the lines when its thread takes the message, never during the compile.
+  compile(2, "b = (1;");
+  EXPECT_EQ(shown(page).substr(0, 16), "[x = sin(a) * 2]");
+  EXPECT_EQ(ui::pumpMessages(), 1u);
+  EXPECT_EQ(shown(page).substr(0, 24), "[b = (1;] 1:5: error: th") << shown(page);
+
+  EXPECT_TRUE(ui::click(ui::control(page, 1010)));
+  EXPECT_EQ(shown(page), "");
+  ui::destroy(page);
+  compile(3, "c == 1");
+  EXPECT_EQ(ui::pumpMessages(), 0u) << "a page that is gone is told nothing";
+  EXPECT_EQ(shown(openPage(active)).substr(0, 9), "[c == 1] ");
+}
+
+TEST_F(ConfigPageDiagnostics, APassivePageShowsThemTooAndMovesThemWithItsSize) {
+  const Effect passive = create();
+  const std::uint32_t page = openPage(passive);
+  compile(1, "d == 1");
+  ui::pumpMessages();
+  EXPECT_EQ(shown(page).substr(0, 9), "[d == 1] ");
+  const winload::PixelRect before = item(page, 1009).rect;
+  ui::resize(page, 500, 420);
+  EXPECT_EQ(item(page, 1009).rect.right, before.left + 500 - 9);
+  EXPECT_GT(item(page, 1009).rect.top, before.top);
+  EXPECT_EQ(shown(page).substr(0, 9), "[d == 1] ") << "a size change keeps the lines";
 }
 
 }  // namespace

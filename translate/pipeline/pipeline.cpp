@@ -4,9 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "base/diagnostic_sink.h"
+#include "base/diagnostic_context.h"
 #include "base/markers.h"
-#include "base/origin_map.h"
 #include "base/work_budget.h"
 #include "preprocess/comment_scanner.h"
 #include "rules/rule_application.h"
@@ -36,29 +35,28 @@ std::string withGlobalCodeInFront(const TranslationRequest& request, const WorkB
   return text;
 }
 
-// With diagnostics: the files the text comes from, and the place of each of
-// its bytes. The ";\r\n" after a global code stands for the global code's
-// end, the CR LF before the code for the code's start.
-struct Tracking {
-  DiagnosticSink sink;
-  OriginMap origins;
-  int codeFile = -1;
-
-  explicit Tracking(const TranslationRequest& request) {
-    for (std::size_t i = 0; i < request.globalCode.size(); ++i) {
-      const std::string& global = request.globalCode[i];
-      const int file = sink.addLastingFile(i < request.globalCodeNames.size()
-                                               ? request.globalCodeNames[i]
-                                               : "<global " + std::to_string(i + 1) + ">",
-                                           global);
-      origins.appendCopied(global.size(), Place{file, 0});
-      origins.appendMade(statementEnd.size(), Place{file, global.size()});
-    }
-    codeFile = sink.addLastingFile(std::string(request.codeName), request.code);
-    origins.appendMade(beforeCode.size(), Place{codeFile, 0});
-    origins.appendCopied(request.code.size(), Place{codeFile, 0});
+// With diagnostics: the files the text comes from, and the place of each
+// byte of the text they make. The ";\r\n" after a global code stands for
+// the global code's end, the CR LF before the code for the code's start.
+std::unique_ptr<DiagnosticContext> diagnosticsFor(const TranslationRequest& request) {
+  const int codeFile = static_cast<int>(request.globalCode.size());
+  auto diagnostics = std::make_unique<DiagnosticContext>(codeFile, request.bounds.textSize / 4);
+  DiagnosticSink& sink = diagnostics->sink;
+  OriginMap& origins = diagnostics->places.base();
+  for (std::size_t i = 0; i < request.globalCode.size(); ++i) {
+    const std::string& global = request.globalCode[i];
+    const int file = sink.addLastingFile(i < request.globalCodeNames.size()
+                                             ? request.globalCodeNames[i]
+                                             : "<global " + std::to_string(i + 1) + ">",
+                                         global);
+    origins.appendCopied(global.size(), Place{file, 0});
+    origins.appendMade(statementEnd.size(), Place{file, global.size()});
   }
-};
+  sink.addLastingFile(std::string(request.codeName), request.code);
+  origins.appendMade(beforeCode.size(), Place{codeFile, 0});
+  origins.appendCopied(request.code.size(), Place{codeFile, 0});
+  return diagnostics;
+}
 
 // Waits for a side work on every way out of a scope.
 struct FinishedOnExit {
@@ -77,12 +75,14 @@ struct FinishedOnExit {
 // (memory) fails the translation wherever they ran.
 std::string translateStatements(const std::string& text, const TranslationRequest& request,
                                 const TranslationOptions& options, WorkBudget& budget,
-                                const RewriteHistory* history, DiagnosticSink* sink) {
-  if (sink == nullptr) return translateBlock(text, 0, options.mode, options.transFirst, budget);
+                                DiagnosticContext* diagnostics) {
+  if (diagnostics == nullptr) {
+    return translateBlock(text, 0, options.mode, options.transFirst, budget);
+  }
   std::exception_ptr checksFailure;
   const std::function<void()> checks = [&] {
     try {
-      checkStatements(text, *history, request.bounds.nesting, *sink);
+      checkStatements(text, request.bounds.nesting, *diagnostics);
     } catch (...) {
       checksFailure = std::current_exception();
     }
@@ -99,7 +99,7 @@ std::string translateStatements(const std::string& text, const TranslationReques
 }
 
 void runStages(const TranslationRequest& request, TranslationResult& result, WorkBudget& budget,
-               Tracking* tracking) {
+               DiagnosticContext* diagnostics) {
   std::string text = withGlobalCodeInFront(request, budget);
 
   TranslationOptions& options = result.options;
@@ -111,22 +111,10 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
   Preprocessing preprocessing(options, rules,
                               request.includes != nullptr ? *request.includes : noIncludes,
                               request.bounds.includeFiles, budget);
-  OriginMap* origins = nullptr;
-  DiagnosticSink* sink = nullptr;
-  if (tracking != nullptr) {
-    origins = &tracking->origins;
-    sink = &tracking->sink;
-    preprocessing.diagnostics = sink;
-    preprocessing.codeFile = tracking->codeFile;
-  }
-  scanComments(text, preprocessing, origins);
-  std::unique_ptr<RewriteHistory> history;
-  if (tracking != nullptr) {
-    history = std::make_unique<RewriteHistory>(std::move(*origins), request.bounds.textSize / 4,
-                                               Place{tracking->codeFile, 0});
-  }
-  applyRules(text, rules, budget, history.get(), sink);
-  text = translateStatements(text, request, options, budget, history.get(), sink);
+  preprocessing.diagnostics = diagnostics;
+  scanComments(text, preprocessing);
+  applyRules(text, rules, budget, diagnostics);
+  text = translateStatements(text, request, options, budget, diagnostics);
   budget.checkGrowth(text.size(), statementEnd.size());
   text.append(statementEnd);
   // The finishing passes read the text three times and never lengthen it.
@@ -138,11 +126,9 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
 
 // What a translation that passed its bounds tells the author.
 void reportFailure(DiagnosticSink& sink, int codeFile) {
-  sink.report(
-      Diagnostic::Severity::Error, "translation-failed", Place{codeFile, 0},
-      "the translation passed its bounds and became \"" + std::string(translationFailedText) + "\"",
-      "the code, its rules or its #include files ask for far more text or work than "
-      "any preset needs");
+  sink.report(DiagnosticId::TranslationFailed, Place{codeFile, 0},
+              "the translation passed its bounds and became \"" +
+                  std::string(translationFailedText) + "\"");
 }
 
 // Whether the code holds anything but blanks, and all of it vanished.
@@ -151,8 +137,7 @@ bool translatesToNothing(std::string_view code, std::string_view text) {
 }
 
 void reportEmptyTranslation(DiagnosticSink& sink, int codeFile) {
-  sink.warn("empty-translation", Place{codeFile, 0}, "the code translates to nothing",
-            "comments, directives and comment codes all vanish; a statement is missing");
+  sink.report(DiagnosticId::EmptyTranslation, Place{codeFile, 0}, "the code translates to nothing");
 }
 
 }  // namespace
@@ -161,7 +146,7 @@ bool isLeftUntranslated(std::string_view code) { return code.starts_with(notrans
 
 TranslationResult translateCode(const TranslationRequest& request) noexcept {
   TranslationResult result;
-  std::unique_ptr<Tracking> tracking;
+  std::unique_ptr<DiagnosticContext> diagnostics;
   try {
     if (isLeftUntranslated(request.code)) {
       result.text = request.code;
@@ -172,16 +157,16 @@ TranslationResult translateCode(const TranslationRequest& request) noexcept {
     // translation goes on without them.
     if (request.diagnose) {
       try {
-        tracking = std::make_unique<Tracking>(request);
+        diagnostics = diagnosticsFor(request);
       } catch (...) {
-        tracking.reset();
+        diagnostics.reset();
       }
     }
     // One budget for every stage: what one stage reads and builds is no
     // longer there for the next.
     WorkBudget budget(request.bounds);
     try {
-      runStages(request, result, budget, tracking.get());
+      runStages(request, result, budget, diagnostics.get());
     } catch (...) {
       result.bytesRead = budget.scanned();
       throw;
@@ -196,15 +181,15 @@ TranslationResult translateCode(const TranslationRequest& request) noexcept {
       // an empty text.
     }
   }
-  if (tracking != nullptr) {
+  if (diagnostics != nullptr) {
     try {
       if (!result.completed) {
-        tracking->sink.discardReported();
-        reportFailure(tracking->sink, tracking->codeFile);
+        diagnostics->sink.discardReported();
+        reportFailure(diagnostics->sink, diagnostics->codeFile);
       } else if (translatesToNothing(request.code, result.text)) {
-        reportEmptyTranslation(tracking->sink, tracking->codeFile);
+        reportEmptyTranslation(diagnostics->sink, diagnostics->codeFile);
       }
-      result.diagnostics = tracking->sink.take();
+      result.diagnostics = diagnostics->sink.take();
     } catch (...) {
       result.diagnostics.clear();
     }

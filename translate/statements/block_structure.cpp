@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/text_utils.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -9,8 +11,6 @@
 namespace quorvane::detail {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 constexpr std::size_t notFoundPosition = static_cast<std::size_t>(-1);
 
@@ -88,51 +88,57 @@ bool forEachByte(std::string_view text, std::size_t begin, std::size_t end, Visi
 
 }  // namespace
 
-bool splitBlock(std::string_view text, BlockIndex& index, std::size_t limitBytes,
-                IndexedBlock& block) {
+void splitBlock(std::string_view text, BlockIndex& index, const WorkBudget& budget,
+                std::size_t inView, IndexedBlock& block) {
   block.text = text;
   block.piecesBase = index.pieces.size();
   block.statementCount = 0;
   block.tokensBase = index.tokens.size();
   block.equalsBase = block.equalsEnd = block.equalsCursor = index.equals.size();
-  if (text.size() > Token::largestText) return false;
+  if (text.size() > Token::largestText) throw BoundExceeded("text size bound reached");
+  // The pieces never outgrow what the bound lets be in view.
+  const std::size_t mostPieces = budget.bounds().textSize / sizeof(std::string_view) + 1;
+  const std::size_t limitBytes = mostPieces * sizeof(Piece);
 
-  // Counts as splitStatements counts.
+  // Counts as statement splitting counts.
   long count = 0;
   bool irregular = false;
   std::size_t pieceStart = 0;
   const auto addPiece = [&](std::size_t begin, std::size_t end) {
     ++block.statementCount;
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
-    if (begin == end) return true;
-    return pushWithin(
-        index.pieces,
-        Piece{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), 0, 0, irregular},
-        index, limitBytes);
-  };
-  const bool split = forEachByte<false>(text, 0, text.size(), [&](std::size_t position) {
-    switch (text[position]) {
-      case '(': ++count; return true;
-      case ')':
-        // Below the count at the statement's start, which is 0.
-        if (--count < 0) irregular = true;
-        return true;
-      default:
-        if (count != 0) return true;
-        if (!addPiece(pieceStart, position)) return false;
-        pieceStart = position + 1;
-        irregular = false;
-        return true;
+    budget.checkTextSize((inView + block.statementCount) * sizeof(std::string_view));
+    while (begin < end && trimsAway(text[begin])) ++begin;
+    while (end > begin && trimsAway(text[end - 1])) --end;
+    if (begin == end) return;
+    if (!index.pieces.hasRoom(1) && !index.pieces.grow(1, limitBytes)) {
+      throw BoundExceeded("text size bound reached");  // never: the check above is stricter
     }
-  });
-  if (!split || (count == 0 && !addPiece(pieceStart, text.size()))) {
+    index.pieces.pushUnchecked(
+        Piece{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), 0, 0, irregular});
+  };
+  try {
+    forEachByte<false>(text, 0, text.size(), [&](std::size_t position) {
+      switch (text[position]) {
+        case '(': ++count; return true;
+        case ')':
+          // Below the count at the statement's start, which is 0.
+          if (--count < 0) irregular = true;
+          return true;
+        default:
+          if (count != 0) return true;
+          addPiece(pieceStart, position);
+          pieceStart = position + 1;
+          irregular = false;
+          return true;
+      }
+    });
+    if (count == 0) addPiece(pieceStart, text.size());
+  } catch (...) {
     dropBlock(index, block);
-    return false;
+    throw;
   }
   block.finalCount = count;
   if (count != 0) index.pieces.truncate(block.piecesBase);
-  return true;
 }
 
 bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std::size_t end,

@@ -8,8 +8,8 @@
 // is passed over from its "(" to its ")" in one step.
 //
 // Invariants:
-// - a block's pieces are its statements as splitStatements cuts them,
-//   trimmed, the blank ones left out; a piece is `irregular`
+// - a block's pieces are its statements, cut at every ";" outside
+//   parentheses, trimmed, the blank ones left out; a piece is `irregular`
 //   when its count of "(" minus ")", counted from its start, falls below
 //   zero somewhere;
 // - the tokens of an indexed run of pieces are the positions of every "(",
@@ -26,6 +26,8 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+
+#include "base/work_budget.h"
 
 namespace quorvane::detail {
 
@@ -136,7 +138,7 @@ struct IndexedBlock {
   std::string_view text;
   // Its statements: BlockIndex::pieces from piecesBase on.
   std::size_t piecesBase = 0;
-  // How many statements splitStatements would give, the blank ones included.
+  // How many statements the block has, the blank ones included.
   std::size_t statementCount = 0;
   // The count of "(" minus ")" over the whole text; not 0 for an
   // unbalanced block, whose pieces are left out.
@@ -161,13 +163,15 @@ struct IndexedBlock {
   }
 };
 
-// Cuts `text` into its statements above what `index` holds, as
-// splitStatements cuts them, marks the irregular ones and describes the
-// text in `block`, whose pieces then have no tokens yet. False when the text
-// is longer than Token::largestText or the index would need more than
-// `limitBytes` bytes in all; `index` then holds what it held before.
-bool splitBlock(std::string_view text, BlockIndex& index, std::size_t limitBytes,
-                IndexedBlock& block);
+// Cuts `text` into its statements above what `index` holds, as statement
+// splitting cuts them, marks the irregular ones and describes the text in
+// `block`, whose pieces then have no tokens yet. The statements count
+// against the text size bound as chargeStatementKept counts them, each one
+// (blank or not) with `inView` others kept: throws BoundExceeded, with
+// nothing added, when they would pass it, or when the text is longer than
+// Token::largestText.
+void splitBlock(std::string_view text, BlockIndex& index, const WorkBudget& budget,
+                std::size_t inView, IndexedBlock& block);
 
 // Indexes the pieces [first, end) of `block`, the last block split, above
 // the tokens `index` holds: finds their tokens and "=" and, in the pieces

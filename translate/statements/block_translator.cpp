@@ -6,24 +6,18 @@
 
 #include "base/markers.h"
 #include "base/text_utils.h"
-#include "translate/statements/chain.h"
 #include "translate/statements/nesting.h"
-#include "translate/statements/statements.h"
+#include "translate/statements/sequence_chaining.h"
+#include "translate/statements/statement_charges.h"
+#include "translate/statements/written_words.h"
 
 namespace quorvane {
 
-std::string joinWith(const std::vector<std::string>& list, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i > 0) out.append(separator);
-    out.append(list[i]);
-  }
-  return out;
-}
-
 namespace {
 
-bool isBlank(char byte) { return byte == ' ' || byte == '\r' || byte == '\n'; }
+using detail::assignOpen;
+using detail::plusBreak;
+using detail::statementEnd;
 
 // Whether `target` holds "megabuf[" or "megabuf(".
 bool namesMegabuf(std::string_view target) {
@@ -59,15 +53,14 @@ bool namesMegabuf(std::string_view target) {
 // either is translated step by step. (Tests compare both ways on random
 // chains with small nesting bounds.)
 
-// Whether the statement may become a chain: it holds two "=" outside its
-// parentheses. Only then are its groups recorded.
-bool mayChain(std::string_view statement, WorkBudget& budget) {
+// Whether the statement may be a chained assignment: it holds two "="
+// outside its parentheses. Only then are its groups recorded.
+bool mayBeChainedAssignment(std::string_view statement, WorkBudget& budget) {
   // Most statements hold at most one "=": a fast search settles those.
   const std::size_t first = statement.find('=');
   const std::size_t second = first == notFound ? notFound : statement.find('=', first + 1);
-  budget.chargeScan(second == notFound ? statement.size() : second);
+  detail::chargeChainTest(budget, statement.size(), second);
   if (second == notFound) return false;
-  budget.chargeScan(statement.size());
   long depth = 0;
   int equals = 0;
   for (char byte : statement) {
@@ -82,7 +75,7 @@ bool mayChain(std::string_view statement, WorkBudget& budget) {
   return false;
 }
 
-struct ChainSpan {
+struct ChainedGroupSpan {
   std::size_t open;
   std::size_t close;
 };
@@ -91,7 +84,7 @@ struct ChainSpan {
 // (every "=" there, since translated groups hold none), and how many links
 // translate their value before one lies beyond the nesting bound and
 // becomes a NESTING marker.
-struct ChainPlan {
+struct ChainedAssignmentPlan {
   std::vector<std::size_t> links;
   std::size_t normalLinks = 0;
   bool cut() const { return normalLinks + 1 < links.size(); }
@@ -109,9 +102,11 @@ int deepestParenthesis(std::string_view text) {
 }
 
 // The plan, or none when the chain must go step by step.
-std::optional<ChainPlan> planChain(const detail::Output& out, const detail::Walk& walk,
-                                   std::size_t start, std::size_t groupsBase, int level) {
-  ChainPlan plan;
+std::optional<ChainedAssignmentPlan> planChainedAssignment(const detail::Output& out,
+                                                           const detail::Walk& walk,
+                                                           std::size_t start,
+                                                           std::size_t groupsBase, int level) {
+  ChainedAssignmentPlan plan;
   for (std::size_t at = out.find('=', start); at != notFound; at = out.find('=', at + 1)) {
     plan.links.push_back(at);
   }
@@ -148,7 +143,7 @@ std::optional<ChainPlan> planChain(const detail::Output& out, const detail::Walk
 // group's translated text, cut at its commas.
 void writeArgumentsAgain(detail::Output& out, detail::Walk& walk, std::string_view inside,
                          int depth, TranslationMode mode, int level) {
-  walk.budget.chargeScan(inside.size());
+  detail::chargeGroupSearch(walk.budget, inside.size());
   long count = 0;
   std::size_t argumentStart = 0;
   for (std::size_t i = 0; i < inside.size(); ++i) {
@@ -170,13 +165,13 @@ void writeArgumentsAgain(detail::Output& out, detail::Walk& walk, std::string_vi
 // One piece of the chain, value[from, to), with its groups translated as
 // their last translation would leave them: the first in `firstMode`, the
 // others in the Exec form, their arguments at `level`.
-void writeChainPiece(detail::Output& out, detail::Walk& walk, std::string_view value,
-                     std::size_t from, std::size_t to, const std::vector<ChainSpan>& spans,
-                     std::size_t& nextSpan, TranslationMode firstMode, int depth, int level) {
+void writeChainedPiece(detail::Output& out, detail::Walk& walk, std::string_view value,
+                       std::size_t from, std::size_t to, const std::vector<ChainedGroupSpan>& spans,
+                       std::size_t& nextSpan, TranslationMode firstMode, int depth, int level) {
   std::size_t position = from;
   TranslationMode mode = firstMode;
   for (; nextSpan < spans.size() && spans[nextSpan].open < to; ++nextSpan) {
-    const ChainSpan& span = spans[nextSpan];
+    const ChainedGroupSpan& span = spans[nextSpan];
     walk.append(out, value.substr(position, span.open + 1 - position));
     writeArgumentsAgain(out, walk, value.substr(span.open + 1, span.close - span.open - 1),
                         depth + 1, mode, level);
@@ -189,12 +184,12 @@ void writeChainPiece(detail::Output& out, detail::Walk& walk, std::string_view v
 
 // Writes the chain planned for out[start..] as the step-by-step translation
 // would, translating each group once more at most.
-void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t start,
-                        std::size_t groupsBase, const ChainPlan& plan, int depth,
-                        TranslationMode mode, int level) {
+void writeChainedAssignmentDirectly(detail::Output& out, detail::Walk& walk, std::size_t start,
+                                    std::size_t groupsBase, const ChainedAssignmentPlan& plan,
+                                    int depth, TranslationMode mode, int level) {
   const std::vector<std::size_t>& links = plan.links;
   const std::size_t valueStart = links.front() + 1;
-  std::vector<ChainSpan> spans;
+  std::vector<ChainedGroupSpan> spans;
   for (std::size_t g = groupsBase; g < walk.groups.size(); ++g) {
     const detail::GroupRecord& group = walk.groups[g];
     if (group.open >= valueStart) {
@@ -205,8 +200,8 @@ void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t sta
   const std::string value(out.view().substr(valueStart));
   out.truncate(valueStart);
   out[links.front()] = ',';
-  walk.checkGrowth(out, 7);
-  out.insert(start, "assign(");
+  walk.checkGrowth(out, assignOpen.size());
+  out.insert(start, assignOpen);
 
   std::size_t nextSpan = 0;
   std::size_t from = 0;
@@ -214,12 +209,12 @@ void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t sta
   for (std::size_t link = 1; link <= plan.normalLinks; ++link) {
     // Each link's value is trimmed as a block, so its target loses its
     // leading blanks; a target keeps those at its end.
-    while (from < value.size() && isBlank(value[from])) ++from;
+    while (from < value.size() && trimsAway(value[from])) ++from;
     const std::size_t to = links[link] - valueStart;
     const std::size_t spansBefore = nextSpan;
-    walk.append(out, "assign(");
-    writeChainPiece(out, walk, value, from, to, spans, nextSpan, mode, depth,
-                    level + static_cast<int>(link) + 1);
+    walk.append(out, assignOpen);
+    writeChainedPiece(out, walk, value, from, to, spans, nextSpan, mode, depth,
+                      level + static_cast<int>(link) + 1);
     walk.append(out, ',');
     lastTargetHasGroup = nextSpan != spansBefore;
     from = to + 1;
@@ -231,14 +226,14 @@ void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t sta
                                walk.nestingBound + 1);
   } else {
     // The last value keeps its leading blanks: it is no block of its own.
-    writeChainPiece(out, walk, value, from, value.size(), spans, nextSpan,
-                    lastTargetHasGroup ? TranslationMode::Exec : mode, depth,
-                    level + static_cast<int>(links.size()));
+    writeChainedPiece(out, walk, value, from, value.size(), spans, nextSpan,
+                      lastTargetHasGroup ? TranslationMode::Exec : mode, depth,
+                      level + static_cast<int>(links.size()));
   }
   // Each link's value is a block of one statement: in the Assign form it
   // ends with ";\r\n" (Linear never reaches here), in the others with
   // nothing.
-  const std::string_view blockEnd = mode == TranslationMode::Assign ? ";\r\n" : "";
+  const std::string_view blockEnd = mode == TranslationMode::Assign ? statementEnd : "";
   for (std::size_t link = 1; link <= plan.normalLinks; ++link) {
     walk.append(out, ')');
     walk.append(out, blockEnd);
@@ -265,8 +260,9 @@ void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t sta
     return;
   }
   if (chained && recorded) {
-    if (const std::optional<ChainPlan> plan = planChain(out, walk, start, groupsBase, level)) {
-      writeChainDirectly(out, walk, start, groupsBase, *plan, depth, mode, level);
+    if (const std::optional<ChainedAssignmentPlan> plan =
+            planChainedAssignment(out, walk, start, groupsBase, level)) {
+      writeChainedAssignmentDirectly(out, walk, start, groupsBase, *plan, depth, mode, level);
       walk.groups.resize(groupsBase);
       return;
     }
@@ -279,8 +275,8 @@ void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t sta
     out.truncate(equals + 1);
   }
   out[equals] = ',';
-  walk.checkGrowth(out, 7);
-  out.insert(start, "assign(");
+  walk.checkGrowth(out, assignOpen.size());
+  out.insert(start, assignOpen);
   if (chained) detail::translateBlockInto(out, walk, value, depth, mode, true, level + 1);
   walk.append(out, ')');
   walk.groups.resize(groupsBase);
@@ -294,10 +290,11 @@ void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t sta
                                               TranslationMode mode, bool nested, int level) {
   const std::size_t start = out.size();
   const std::size_t groupsBase = walk.groups.size();
-  const bool recorded = walk.skipIdleTranslations && mayChain(statement, walk.budget);
+  const bool recorded =
+      walk.writesChainsDirectly() && mayBeChainedAssignment(statement, walk.budget);
   detail::translateGroupsInto(out, walk, statement, depth, mode, level, recorded);
   // The searches for "=" below read what was just written.
-  walk.budget.chargeScan(out.size() - start);
+  detail::chargeEqualsSearch(walk.budget, out.size() - start);
   const std::size_t equals = out.find('=', start);
   const bool chained = equals != notFound && out.find('=', equals + 1) != notFound;
   rewriteAssignmentInto(out, walk, start, groupsBase, equals, chained, recorded, depth, mode,
@@ -306,33 +303,9 @@ void writeChainDirectly(detail::Output& out, detail::Walk& walk, std::size_t sta
 
 [[gnu::noinline]] void appendNestingMarker(detail::Output& out, const detail::Walk& walk,
                                            std::string_view code) {
-  const std::string bound = std::to_string(walk.nestingBound);
-  walk.checkGrowth(out, markers::nestingOpen.size() + bound.size() + markers::countClose.size() +
-                            markers::maskedSize(code) + markers::nestingClose.size());
-  std::string masked;
-  markers::appendMasked(masked, code);
-  out.append(markers::nestingOpen);
-  out.append(bound);
-  out.append(markers::countClose);
-  out.append(masked);
-  out.append(markers::nestingClose);
-}
-
-// Pushes the statements of the block that are not blank, trimmed, and
-// returns how many there are.
-[[gnu::noinline]] std::size_t pushNonBlankStatements(std::string_view code,
-                                                     detail::StatementStack& stack,
-                                                     std::string& marker, WorkBudget& budget,
-                                                     std::size_t heldElsewhere) {
-  const std::size_t base = stack.size();
-  detail::pushStatements(code, stack, marker, budget, heldElsewhere);
-  std::size_t kept = base;
-  for (std::size_t i = base; i < stack.size(); ++i) {
-    const std::string_view statement = trimmed(stack[i]);
-    if (!statement.empty()) stack[kept++] = statement;
-  }
-  stack.resize(kept);
-  return kept - base;
+  const markers::Marker marker = markers::nestedTooDeep(walk.nestingBound);
+  walk.checkGrowth(out, marker.sizeCarrying(code));
+  marker.appendCarrying(out, code);
 }
 
 // What goes around each translated statement in the form the mode asks for.
@@ -341,15 +314,15 @@ class StatementFrame {
   StatementFrame(TranslationMode mode, bool nested, int depth, std::size_t count)
       : kind_(kindOf(mode, nested)),
         indent_(depth > 0 ? static_cast<std::size_t>(depth) : 0),
-        chain_(count) {}
+        sequence_(count) {}
 
   // The most bytes before() or after() writes for one statement.
   std::size_t mostBytes() const {
     switch (kind_) {
-      case Kind::Chained: return ChainWriter::mostBytes;
-      case Kind::Summed: return 3 + indent_;
+      case Kind::ExecSequence: return SequenceChainWriter::mostBytes;
+      case Kind::Summed: return plusBreak.size() + indent_;
       case Kind::Terminated:
-      case Kind::Separated: return 3;
+      case Kind::Separated: return statementEnd.size();
     }
     return 0;
   }
@@ -357,30 +330,30 @@ class StatementFrame {
   void before(std::size_t index, detail::Output& out) const {
     switch (kind_) {
       case Kind::Terminated: return;
-      case Kind::Chained: chain_.begin(index, out); return;
+      case Kind::ExecSequence: sequence_.begin(index, out); return;
       case Kind::Summed:
         if (index > 0) {
-          out.append("+\r\n");
+          out.append(plusBreak);
           out.append(indent_, ' ');
         }
         return;
       case Kind::Separated:
-        if (index > 0) out.append(";\r\n");
+        if (index > 0) out.append(statementEnd);
         return;
     }
   }
 
   void after(std::size_t index, detail::Output& out) const {
-    if (kind_ == Kind::Terminated) out.append(";\r\n");
-    if (kind_ == Kind::Chained) chain_.end(index, out);
+    if (kind_ == Kind::Terminated) out.append(statementEnd);
+    if (kind_ == Kind::ExecSequence) sequence_.end(index, out);
   }
 
  private:
   enum class Kind {
-    Terminated,  // each followed by ";\r\n": Linear and Assign
-    Chained,     // one exec3(/exec2( chain: Exec, nested
-    Summed,      // joined by "+", a line end and the indent: Plus, nested
-    Separated,   // joined by ";\r\n": Exec and Plus at the outermost level
+    Terminated,    // each followed by ";\r\n": Linear and Assign
+    ExecSequence,  // one exec3(/exec2( sequence chain: Exec, nested
+    Summed,        // joined by "+", a line end and the indent: Plus, nested
+    Separated,     // joined by ";\r\n": Exec and Plus at the outermost level
   };
 
   static Kind kindOf(TranslationMode mode, bool nested) {
@@ -389,32 +362,42 @@ class StatementFrame {
       case TranslationMode::Assign: return Kind::Terminated;
       case TranslationMode::Plus: return nested ? Kind::Summed : Kind::Separated;
       case TranslationMode::Exec:
-      default: return nested ? Kind::Chained : Kind::Separated;  // also an unknown mode
+      default: return nested ? Kind::ExecSequence : Kind::Separated;  // also an unknown mode
     }
   }
 
   Kind kind_;
   std::size_t indent_;
-  ChainWriter chain_;
+  SequenceChainWriter sequence_;
 };
 
-// ---- Indexed blocks ----
+// ---- Blocks and statements ----
 //
 // A block is indexed once (translate/block_structure.h) and translated with
 // its index: each level visits only the tokens of its own level and passes
 // over a group from its "(" to its ")" in one step. Within a statement that
 // is not irregular every group closes at the ")" that matches its "(", so
 // translateGroupsInto would find the same groups and commas as the index
-// does; an irregular statement, and an unbalanced block, go the way of the
-// text instead. Every check and charge of the budget is made as that way
-// makes it, at the same point, so that bounds end the same translations.
+// does.
+//
+// One way translates a block: its statements are found (cut from its text,
+// or, for an argument of an indexed statement, from the tokens of its
+// level) and handed to translatePiecesInto. Statements go one of two ways:
+// from the index, or from their text (translateStatementInto). The second
+// stays for the statements the index cannot describe: an irregular one,
+// whose groups close elsewhere than its tokens say, and one whose tokens
+// would not fit in the memory the index may take. Both charge the budget
+// through statement_charges.h, at the same points, so that bounds end the
+// same translations. An argument without tokens has a way of its own,
+// translatePlainArgumentInto, for speed alone: it is the common case
+// (`f(a,b)`), and it writes what the two others write for it.
 
 using detail::Token;
 
-void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
-                               std::size_t firstToken, std::size_t endToken, std::size_t begin,
-                               std::size_t end, bool semicolons, int depth, TranslationMode mode,
-                               bool nested, int level);
+void translateArgumentInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
+                           std::size_t firstToken, std::size_t endToken, std::size_t begin,
+                           std::size_t end, bool semicolons, int depth, TranslationMode mode,
+                           bool nested, int level);
 
 // How many "=" the statement holds outside its parentheses: 0, 1, or 2 for
 // two or more.
@@ -442,21 +425,23 @@ int countEqualsAtItsLevel(const detail::BlockIndex& index, const detail::Piece& 
     appendNestingMarker(out, walk, text.substr(begin, end - begin));
     return;
   }
-  walk.budget.chargeScan(end - begin);
-  walk.budget.chargeItem();
-  walk.budget.checkTextSize((walk.statementsInView() + 1) * sizeof(std::string_view));
-  while (begin < end && isBlank(text[begin])) ++begin;
-  while (end > begin && isBlank(text[end - 1])) --end;
+  detail::chargeBlockRead(walk.budget, end - begin);
+  detail::chargeStatementKept(walk.budget, walk.statementsInView());
+  while (begin < end && trimsAway(text[begin])) ++begin;
+  while (end > begin && trimsAway(text[end - 1])) --end;
   if (begin == end) return;
   const StatementFrame frame(mode, true, depth, 1);
   const std::string_view statement = text.substr(begin, end - begin);
   walk.checkGrowth(out, frame.mostBytes());
   frame.before(0, out);
-  // What mayChain, translateGroupsInto and the searches for "=" read.
+  // What the test for a chained assignment and the search for "=" read:
+  // the statement holds no "=".
   const bool translated = mode != TranslationMode::Linear;
-  if (translated && walk.skipIdleTranslations) walk.budget.chargeScan(statement.size());
+  if (translated && walk.writesChainsDirectly()) {
+    detail::chargeChainTest(walk.budget, statement.size(), notFound);
+  }
   walk.append(out, statement);
-  if (translated) walk.budget.chargeScan(statement.size());
+  if (translated) detail::chargeEqualsSearch(walk.budget, statement.size());
   walk.checkGrowth(out, frame.mostBytes());
   frame.after(0, out);
 }
@@ -468,30 +453,28 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
   const std::string_view text = block.text;
   const std::size_t start = out.size();
   const std::size_t groupsBase = walk.groups.size();
-  // The "=" anywhere in the statement, and what mayChain reads and finds.
+  // The "=" anywhere in the statement, and what the test for a chained
+  // assignment reads and finds.
   const std::size_t first = block.firstEqualsFrom(walk.index, piece.begin);
   const bool anyEquals = first < block.equalsEnd && walk.index.equals[first] < piece.end;
   const bool twoEquals =
       anyEquals && first + 1 < block.equalsEnd && walk.index.equals[first + 1] < piece.end;
   // Needed for an "assign(" written ahead, or for a chain.
-  const int equalsAtItsLevel = anyEquals && (nested || (twoEquals && walk.skipIdleTranslations))
-                                   ? countEqualsAtItsLevel(walk.index, piece)
-                                   : 0;
+  const bool direct = walk.writesChainsDirectly();
+  const int equalsAtItsLevel =
+      anyEquals && (nested || (twoEquals && direct)) ? countEqualsAtItsLevel(walk.index, piece) : 0;
   bool recorded = false;
-  if (walk.skipIdleTranslations) {
-    const std::size_t size = piece.end - piece.begin;
-    walk.budget.chargeScan(twoEquals ? walk.index.equals[first + 1] - piece.begin : size);
-    if (twoEquals) {
-      walk.budget.chargeScan(size);
-      recorded = equalsAtItsLevel == 2;
-    }
+  if (direct) {
+    detail::chargeChainTest(walk.budget, piece.end - piece.begin,
+                            twoEquals ? walk.index.equals[first + 1] - piece.begin : notFound);
+    recorded = twoEquals && equalsAtItsLevel == 2;
   }
   // A nested assignment that is not chained becomes "assign(" + target +
   // "," + value + ")": its "assign(" is written ahead.
   const bool assignsAhead = nested && equalsAtItsLevel == 1;
   if (assignsAhead) {
-    out.append("assign(");
-    walk.ahead += 7;
+    out.append(assignOpen);
+    walk.ahead += assignOpen.size();
   }
   // The groups, as translateGroupsInto writes them. A translated group holds
   // no "=", so the "=" of the output are those at the statement's level.
@@ -516,7 +499,7 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
     const std::size_t closeToken = token.closeToken();
     const std::size_t close = walk.index.tokens[closeToken].position();
     const bool semicolons = token.hasSemicolon();
-    walk.budget.chargeScan(close + 1 - copied);
+    detail::chargeGroupSearch(walk.budget, close + 1 - copied);
     walk.append(out, text.substr(copied, open + 1 - copied));
     const std::size_t openAt = out.size() - 1;
     const int cutsBefore = walk.cuts;
@@ -540,8 +523,8 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
         translatePlainArgumentInto(out, walk, text, argumentStart, argumentEnd, depth + 1,
                                    groupMode, level + 1);
       } else {
-        translateIndexedBlockInto(out, walk, block, argumentToken, u, argumentStart, argumentEnd,
-                                  semicolons, depth + 1, groupMode, true, level + 1);
+        translateArgumentInto(out, walk, block, argumentToken, u, argumentStart, argumentEnd,
+                              semicolons, depth + 1, groupMode, true, level + 1);
       }
       if (u == closeToken) break;
       walk.append(out, ',');
@@ -550,7 +533,7 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
     }
     walk.append(out, ')');
     if (recorded) {
-      walk.budget.checkTextSize((walk.groups.size() + 1) * sizeof(detail::GroupRecord));
+      detail::chargeGroupRemembered<detail::GroupRecord>(walk.budget, walk.groups.size());
       walk.groups.push_back({openAt, out.size() - 1, walk.cuts != cutsBefore});
     }
     copied = close + 1;
@@ -559,12 +542,13 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
   }
   walk.append(out, text.substr(copied, piece.end - copied));
   // What the searches for "=" read.
-  walk.budget.chargeScan(out.size() - start - (assignsAhead ? 7 : 0));
+  detail::chargeEqualsSearch(walk.budget,
+                             out.size() - start - (assignsAhead ? assignOpen.size() : 0));
   if (assignsAhead) {
     // As rewriteAssignmentInto rewrites it.
     out[equals] = ',';
-    walk.checkGrowth(out, 7);
-    walk.ahead -= 7;
+    walk.checkGrowth(out, assignOpen.size());
+    walk.ahead -= assignOpen.size();
     walk.append(out, ')');
     return;
   }
@@ -594,18 +578,43 @@ inline void translatePieceInto(detail::Output& out, detail::Walk& walk, detail::
   frame.after(i, out);
 }
 
-// Translates the pieces from `firstPiece` on, the statements of one block
-// in a statement already indexed, and drops them.
+// Translates the statements of one block, the pieces from `firstPiece` on,
+// in the form the mode asks for, and drops them. With `indexRuns` the
+// pieces have no tokens yet (the block was cut from its text): they are
+// indexed a run at a time, each run about as long as runBytes, so that its
+// tokens stay in the caches; a run whose index would not fit goes the way of
+// the text.
 void translatePiecesInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
-                         std::size_t firstPiece, int depth, TranslationMode mode, bool nested,
-                         int level) {
+                         std::size_t firstPiece, bool indexRuns, int depth, TranslationMode mode,
+                         bool nested, int level) {
+  constexpr std::size_t runBytes = 32 * 1024;
+  // The index may take up as much memory as the largest text, or a
+  // mebibyte under small bounds.
+  const std::size_t indexLimit = std::max(walk.budget.bounds().textSize, std::size_t{1} << 20);
   const std::size_t count = walk.index.pieces.size() - firstPiece;
   const StatementFrame frame(mode, nested, depth, count);
-  for (std::size_t i = 0; i < count; ++i) {
-    // Copied: the pieces of deeper blocks are pushed above this block's, and
-    // the stack may move as it grows.
-    const detail::Piece piece = walk.index.pieces[firstPiece + i];
-    translatePieceInto(out, walk, block, piece, frame, i, depth, mode, nested, level);
+  for (std::size_t runStart = 0; runStart < count;) {
+    std::size_t runEnd = count;
+    bool indexed = true;
+    if (indexRuns) {
+      runEnd = runStart + 1;
+      const std::size_t from = walk.index.pieces[firstPiece + runStart].begin;
+      while (runEnd < count && walk.index.pieces[firstPiece + runEnd].end - from <= runBytes) {
+        ++runEnd;
+      }
+      indexed =
+          mode != TranslationMode::Linear &&
+          indexPieces(walk.index, block, firstPiece + runStart, firstPiece + runEnd, indexLimit);
+    }
+    for (std::size_t i = runStart; i < runEnd; ++i) {
+      // Copied: the pieces of deeper blocks are pushed above this block's,
+      // and the stack may move as it grows.
+      detail::Piece piece = walk.index.pieces[firstPiece + i];
+      if (!indexed) piece.irregular = true;  // without an index, the way of the text
+      translatePieceInto(out, walk, block, piece, frame, i, depth, mode, nested, level);
+    }
+    if (indexRuns && indexed) dropTokens(walk.index, block);
+    runStart = runEnd;
   }
   walk.index.pieces.truncate(firstPiece);
 }
@@ -613,33 +622,31 @@ void translatePiecesInto(detail::Output& out, detail::Walk& walk, detail::Indexe
 // translateBlockInto for text[begin, end) of an indexed block, an argument
 // of a group in a statement that is not irregular, with the tokens
 // [firstToken, endToken); `semicolons` tells whether a ";" may lie at its
-// level.
-void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
-                               std::size_t firstToken, std::size_t endToken, std::size_t begin,
-                               std::size_t end, bool semicolons, int depth, TranslationMode mode,
-                               bool nested, int level) {
+// level. Its statements are cut at the ";" tokens of its level.
+void translateArgumentInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
+                           std::size_t firstToken, std::size_t endToken, std::size_t begin,
+                           std::size_t end, bool semicolons, int depth, TranslationMode mode,
+                           bool nested, int level) {
   const std::string_view text = block.text;
   if (level > walk.nestingBound) {
     ++walk.cuts;
     appendNestingMarker(out, walk, text.substr(begin, end - begin));
     return;
   }
-  walk.budget.chargeScan(end - begin);
+  detail::chargeBlockRead(walk.budget, end - begin);
   const std::size_t held = walk.statementsInView();
-  // The statements, cut as pushStatements cuts them and counted against the
-  // budget as it counts them. The first one stays aside until a second one
-  // comes.
+  // The statements, each counted as kept in view. The first one stays aside
+  // until a second one comes.
   const std::size_t firstPiece = walk.index.pieces.size();
   std::size_t cut = 0;
   std::size_t kept = 0;
   detail::Piece single{};
   const auto push = [&](std::size_t from, std::size_t to, std::size_t fromToken,
                         std::size_t toToken) {
-    walk.budget.chargeItem();
-    walk.budget.checkTextSize((held + cut + 1) * sizeof(std::string_view));
+    detail::chargeStatementKept(walk.budget, held + cut);
     ++cut;
-    while (from < to && isBlank(text[from])) ++from;
-    while (to > from && isBlank(text[to - 1])) --to;
+    while (from < to && trimsAway(text[from])) ++from;
+    while (to > from && trimsAway(text[to - 1])) --to;
     if (from == to) return;
     const detail::Piece piece{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to),
                               static_cast<std::uint32_t>(fromToken),
@@ -677,37 +684,40 @@ void translateIndexedBlockInto(detail::Output& out, detail::Walk& walk, detail::
     translatePieceInto(out, walk, block, single, frame, 0, depth, mode, nested, level);
     --walk.statementsAside;
   } else if (kept > 1) {
-    translatePiecesInto(out, walk, block, firstPiece, depth, mode, nested, level);
+    translatePiecesInto(out, walk, block, firstPiece, false, depth, mode, nested, level);
   }
 }
 
-// translateBlockInto for a block that is not indexed: one too large to
-// index, or unbalanced.
-[[gnu::noinline]] void translateUnindexedBlockInto(detail::Output& out, detail::Walk& walk,
-                                                   std::string_view code, int depth,
-                                                   TranslationMode mode, bool nested, int level) {
-  walk.budget.chargeScan(code.size());
-  std::string marker;  // the statement that stands for an unbalanced block
-  const std::size_t base = walk.stack.size();
-  const std::size_t count =
-      pushNonBlankStatements(code, walk.stack, marker, walk.budget, walk.index.pieces.size());
-  const StatementFrame frame(mode, nested, depth, count);
-  for (std::size_t i = 0; i < count; ++i) {
-    // Read afresh each time: the statements of deeper blocks are pushed
-    // above this block's, and the list may move as it grows.
-    const std::string_view statement = walk.stack[base + i];
-    walk.checkGrowth(out, frame.mostBytes());
-    frame.before(i, out);
-    if (mode == TranslationMode::Linear) {
-      // The statements as written: nothing below them needs translating.
-      walk.append(out, statement);
-    } else {
-      translateStatementInto(out, walk, statement, depth, mode, nested, level);
-    }
-    walk.checkGrowth(out, frame.mostBytes());
-    frame.after(i, out);
+// translateBlockInto for a block whose parentheses do not balance: it
+// becomes one statement, the marker that carries it. The statements cut
+// before its final count was known were counted as kept in view, as its
+// marker is.
+[[gnu::noinline]] void translateUnbalancedBlockInto(detail::Output& out, detail::Walk& walk,
+                                                    std::string_view code,
+                                                    const detail::IndexedBlock& block, int depth,
+                                                    TranslationMode mode, bool nested, int level) {
+  detail::chargeBlockRead(walk.budget, code.size());
+  const std::size_t held = walk.index.pieces.size();
+  for (std::size_t i = 0; i < block.statementCount; ++i) {
+    detail::chargeStatementKept(walk.budget, held + i);
   }
-  walk.stack.resize(base);
+  const markers::Marker marker = markers::unbalancedBlock(block.finalCount);
+  const std::size_t size = marker.sizeCarrying(code);
+  walk.budget.checkTextSize(size);
+  std::string statement;
+  statement.reserve(size);
+  marker.appendCarrying(statement, code);
+  detail::chargeStatementKept(walk.budget, held);
+  const StatementFrame frame(mode, nested, depth, 1);
+  walk.checkGrowth(out, frame.mostBytes());
+  frame.before(0, out);
+  if (mode == TranslationMode::Linear) {
+    walk.append(out, statement);
+  } else {
+    translateStatementInto(out, walk, statement, depth, mode, nested, level);
+  }
+  walk.checkGrowth(out, frame.mostBytes());
+  frame.after(0, out);
 }
 
 }  // namespace
@@ -722,49 +732,17 @@ void translateBlockInto(Output& out, Walk& walk, std::string_view code, int dept
     return;
   }
   const std::size_t held = walk.statementsInView();
-  // The index may take up as much memory as the largest text, or a
-  // mebibyte under small bounds.
-  const std::size_t indexLimit = std::max(walk.budget.bounds().textSize, std::size_t{1} << 20);
   IndexedBlock block;
-  if (!splitBlock(code, walk.index, indexLimit, block)) {
-    translateUnindexedBlockInto(out, walk, code, depth, mode, nested, level);
-    return;
-  }
+  // Counted as kept in view without the statement a block of one keeps
+  // aside: stricter counts follow once the block is known to balance.
+  splitBlock(code, walk.index, walk.budget, walk.index.pieces.size(), block);
   if (block.finalCount != 0) {
-    // Becomes one BRACKETS marker.
-    dropBlock(walk.index, block);
-    translateUnindexedBlockInto(out, walk, code, depth, mode, nested, level);
+    translateUnbalancedBlockInto(out, walk, code, block, depth, mode, nested, level);
     return;
   }
-  walk.budget.chargeScan(code.size());
-  for (std::size_t i = 0; i < block.statementCount; ++i) {
-    walk.budget.chargeItem();
-    walk.budget.checkTextSize((held + i + 1) * sizeof(std::string_view));
-  }
-  // The statements are indexed and translated a run at a time, each run
-  // about as long as runBytes, so that its tokens stay in the caches.
-  constexpr std::size_t runBytes = 32 * 1024;
-  const std::size_t first = block.piecesBase;
-  const std::size_t count = walk.index.pieces.size() - first;
-  const StatementFrame frame(mode, nested, depth, count);
-  for (std::size_t runStart = 0; runStart < count;) {
-    std::size_t runEnd = runStart + 1;
-    const std::size_t from = walk.index.pieces[first + runStart].begin;
-    while (runEnd < count && walk.index.pieces[first + runEnd].end - from <= runBytes) ++runEnd;
-    const bool indexed =
-        mode != TranslationMode::Linear &&
-        indexPieces(walk.index, block, first + runStart, first + runEnd, indexLimit);
-    for (std::size_t i = runStart; i < runEnd; ++i) {
-      // Copied: the pieces of deeper blocks are pushed above this block's,
-      // and the stack may move as it grows.
-      Piece piece = walk.index.pieces[first + i];
-      // Without an index, the way of the text.
-      if (!indexed) piece.irregular = true;
-      translatePieceInto(out, walk, block, piece, frame, i, depth, mode, nested, level);
-    }
-    if (indexed) dropTokens(walk.index, block);
-    runStart = runEnd;
-  }
+  chargeBlockRead(walk.budget, code.size());
+  for (std::size_t i = 0; i < block.statementCount; ++i) chargeStatementKept(walk.budget, held + i);
+  translatePiecesInto(out, walk, block, block.piecesBase, true, depth, mode, nested, level);
   dropBlock(walk.index, block);
 }
 
@@ -777,14 +755,6 @@ std::string translateBlock(std::string_view code, int depth, TranslationMode mod
   detail::Walk walk(budget, budget.bounds().nesting);
   detail::translateBlockInto(out, walk, code, depth, mode, nested, 0);
   return std::move(out).take();
-}
-
-std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
-                           int nestingBound) {
-  TranslationBounds bounds;
-  bounds.nesting = nestingBound;
-  WorkBudget budget(bounds);
-  return translateBlock(code, depth, mode, nested, budget);
 }
 
 }  // namespace quorvane

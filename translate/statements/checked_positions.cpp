@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/text_utils.h"
+
 namespace quorvane {
 
 namespace {
@@ -17,9 +19,9 @@ constexpr auto isMark = [] {
   return table;
 }();
 
-constexpr auto isBlank = [] {
+constexpr auto isWhitespaceByte = [] {
   std::array<bool, 256> table{};
-  for (unsigned char byte : std::string_view(" \t\r\n")) table[byte] = true;
+  for (int byte = 0; byte < 256; ++byte) table[byte] = isWhitespace(static_cast<char>(byte));
   return table;
 }();
 
@@ -63,7 +65,7 @@ std::uint32_t CheckedPositions::bitsByByte(std::string_view text, std::size_t fr
   for (std::size_t i = from; i < to; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const bool wordAfterBlank =
-        startsWord[byte] && i > 0 && isBlank[static_cast<unsigned char>(text[i - 1])];
+        startsWord[byte] && i > 0 && isWhitespaceByte[static_cast<unsigned char>(text[i - 1])];
     if (isMark[byte] || wordAfterBlank) bits |= std::uint32_t{1} << (i - from);
   }
   return bits;

@@ -14,7 +14,6 @@
 //   block read is checked against the budget first.
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,12 +23,6 @@
 #include "translate/statements/output.h"
 
 namespace quorvane::detail {
-
-// The statements of every block on the path from the outermost block to the
-// one being translated, each block's above those of the block that holds it.
-// One list serves the whole translation, so a block costs no allocation of
-// its own once the list has grown.
-using StatementStack = std::vector<std::string_view>;
 
 // A parenthesis group as translateGroupsInto wrote it.
 struct GroupRecord {
@@ -43,20 +36,24 @@ struct Walk {
 
   WorkBudget& budget;
   int nestingBound;
-  // The statements of the blocks translated without an index (see
-  // translateBlockInto); those of indexed blocks are index.pieces.
-  StatementStack stack;
-  // The structure of every indexed block on the path.
+  // The structure of every block on the path, its statements among it.
   BlockIndex index;
   // The groups of the statements being translated, each statement's above
   // those of the statements that hold it.
   std::vector<GroupRecord> groups;
   // How many NESTING markers were written.
   int cuts = 0;
-  // Whether a chained assignment may leave out the translations of its value
-  // that change nothing (see translateStatementInto). Tests turn it off to
-  // compare with the translation done step by step.
-  bool skipIdleTranslations = true;
+  // Switches for tests only, which compare the translator's shortcuts with
+  // the way the definition goes.
+  struct ForTesting {
+    // Translate every chained assignment step by step, each link's value
+    // once more as a block, instead of leaving out the translations that
+    // change nothing (see block_translator.cpp).
+    bool chainsStepByStep = false;
+  } forTesting;
+  // Whether chained assignments leave out the translations that change
+  // nothing: always, but in tests that compare with the step-by-step way.
+  bool writesChainsDirectly() const { return !forTesting.chainsStepByStep; }
 
   // Bytes of the output written ahead of their turn: an "assign(" written
   // before the statement it opens, where translating the statement first
@@ -79,14 +76,12 @@ struct Walk {
     out.append(byte);
   }
 
-  // The statements of indexed blocks held in neither list: a block of one
+  // The statements of blocks held outside index.pieces: a block of one
   // statement keeps it to itself.
   std::size_t statementsAside = 0;
 
   // How many statements are kept in view: those of every block on the path.
-  std::size_t statementsInView() const {
-    return stack.size() + index.pieces.size() + statementsAside;
-  }
+  std::size_t statementsInView() const { return index.pieces.size() + statementsAside; }
 };
 
 // Each appends its translation to `out`, which is never read before the
@@ -98,14 +93,5 @@ void translateBlockInto(Output& out, Walk& walk, std::string_view code, int dept
 // onto walk.groups.
 void translateGroupsInto(Output& out, Walk& walk, std::string_view statement, int depth,
                          TranslationMode mode, int level, bool recordGroups);
-
-// Pushes the statements of `block`: the block cut at every ";" outside
-// parentheses, untrimmed, read as if one ";" followed it. An unbalanced
-// block (its count of "(" minus ")" is not zero) is not cut: `marker` is set
-// to "BRACKETS[<count>]->" + masked block + ";" + "<-BRACKETS" and is pushed
-// as its only statement. `heldElsewhere` statements are in view besides
-// those on the stack.
-void pushStatements(std::string_view block, StatementStack& stack, std::string& marker,
-                    WorkBudget& budget, std::size_t heldElsewhere = 0);
 
 }  // namespace quorvane::detail

@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text_utils.h"
 #include "translate/statements/checked_positions.h"
 
 namespace quorvane {
 
 namespace {
-
-bool isBlank(char byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
 
 bool isWordByte(char byte) {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
@@ -80,30 +79,29 @@ class StatementChecker {
       return;
     }
     if (++unbalanced_ <= bracketsNamed) {
-      error("unbalanced-parentheses", at,
-            "this " + std::string(what) +
-                " closes nothing: the block around it reaches the "
-                "host as a BRACKETS error",
-            "remove it, or open its group");
+      report(DiagnosticId::UnbalancedParentheses, at,
+             "this " + std::string(what) +
+                 " closes nothing: the block around it reaches the "
+                 "host as a BRACKETS error",
+             "remove it, or open its group");
     }
   }
 
   void unclosed(const std::vector<std::size_t>& stack, std::string_view what) {
     for (std::size_t opened : stack) {
       if (++unbalanced_ > bracketsNamed) break;
-      error("unbalanced-parentheses", opened,
-            "this " + std::string(what) +
-                " is never closed: the block around it reaches the "
-                "host as a BRACKETS error",
-            "close it, or remove it");
+      report(DiagnosticId::UnbalancedParentheses, opened,
+             "this " + std::string(what) +
+                 " is never closed: the block around it reaches the "
+                 "host as a BRACKETS error",
+             "close it, or remove it");
     }
   }
 
   void tooDeep(std::size_t at) {
-    error("nesting-too-deep", at,
-          "parentheses nest deeper than " + std::to_string(nestingBound_) +
-              " levels here: the block inside reaches the host as a NESTING error",
-          "split the expression into statements that use variables");
+    report(DiagnosticId::NestingTooDeep, at,
+           "parentheses nest deeper than " + std::to_string(nestingBound_) +
+               " levels here: the block inside reaches the host as a NESTING error");
   }
 
   // A "=": the translator reads every one as an assignment.
@@ -113,31 +111,31 @@ class StatementChecker {
     if (at > 0 && (isOperatorByte(text_[at - 1]) || doubled)) {
       const std::size_t from = doubled ? at : at - 1;
       const std::string op(text_.substr(from, 2));
-      warn("operator-assignment", from,
-           "\"" + op +
-               "\" is no operator here: the translator reads \"=\" as an assignment, "
-               "so \"a " +
-               op + " b\" assigns",
-           op == "==" || op == "!=" || op == "<=" || op == ">="
-               ? "compare with the host's functions, such as equal(a,b) or above(a,b)"
-               : "write the assignment out, as in a = a " + op.substr(0, 1) + " b");
+      report(DiagnosticId::OperatorAssignment, from,
+             "\"" + op +
+                 "\" is no operator here: the translator reads \"=\" as an assignment, "
+                 "so \"a " +
+                 op + " b\" assigns",
+             op == "==" || op == "!=" || op == "<=" || op == ">="
+                 ? "compare with the host's functions, such as equal(a,b) or above(a,b)"
+                 : "write the assignment out, as in a = a " + op.substr(0, 1) + " b");
       return;
     }
     // The target is what stands between the statement's start and the
     // "=": nothing, or something that ends in an operator, makes no sense.
     const std::size_t start = starts_.back();
     std::size_t before = at;
-    while (before > start && isBlank(text_[before - 1])) --before;
+    while (before > start && isWhitespace(text_[before - 1])) --before;
     if (before == start || text_[before - 1] == '=') {
-      warn("operator-assignment", at, "this assignment has no target",
-           "write the name the value goes to in front of the \"=\"");
+      report(DiagnosticId::OperatorAssignment, at, "this assignment has no target",
+             "write the name the value goes to in front of the \"=\"");
     } else if (isOperatorByte(text_[before - 1])) {
       const char op = text_[before - 1];
       std::string message = "the target of this assignment ends in \"";
       message.append(1, op).append("\"");
       std::string hint = "\"";
       hint.append(1, op).append(" =\" is no operator: write the assignment out");
-      warn("operator-assignment", at, std::move(message), std::move(hint));
+      report(DiagnosticId::OperatorAssignment, at, std::move(message), std::move(hint));
     }
   }
 
@@ -147,7 +145,7 @@ class StatementChecker {
     const std::size_t start = starts_.back();
     std::size_t before = at;
     bool lineEnd = false;
-    while (before > start && isBlank(text_[before - 1])) {
+    while (before > start && isWhitespace(text_[before - 1])) {
       lineEnd = lineEnd || text_[before - 1] == '\n';
       --before;
     }
@@ -173,18 +171,13 @@ class StatementChecker {
     }
     const bool assignment = j < limit && text_[j] == '=';
     if (!assignment && !(lineEnd && call)) return;
-    warn("missing-semicolon", at,
-         "this statement runs on from the one before: a \";\" seems to be missing in front of "
-         "it",
-         "end the statement before with \";\"");
+    report(DiagnosticId::MissingSemicolon, at,
+           "this statement runs on from the one before: a \";\" seems to be missing in front "
+           "of it");
   }
 
-  void warn(std::string_view name, std::size_t at, std::string message, std::string hint) {
-    sink_.warn(name, origins_.placeOf(at), std::move(message), std::move(hint));
-  }
-  void error(std::string_view name, std::size_t at, std::string message, std::string hint) {
-    sink_.report(Diagnostic::Severity::Error, name, origins_.placeOf(at), std::move(message),
-                 std::move(hint));
+  void report(DiagnosticId id, std::size_t at, std::string message, std::string hint = {}) {
+    sink_.report(id, origins_.placeOf(at), std::move(message), std::move(hint));
   }
 
   std::string_view text_;
@@ -199,9 +192,8 @@ class StatementChecker {
 
 }  // namespace
 
-void checkStatements(std::string_view text, const PlaceLookup& origins, int nestingBound,
-                     DiagnosticSink& sink) {
-  StatementChecker(text, origins, nestingBound, sink).run();
+void checkStatements(std::string_view text, int nestingBound, DiagnosticContext& diagnostics) {
+  StatementChecker(text, diagnostics.places, nestingBound, diagnostics.sink).run();
 }
 
 }  // namespace quorvane

@@ -7,12 +7,12 @@
 
 #include <string_view>
 
-#include "base/diagnostic_sink.h"
-#include "base/origin_map.h"
+#include "base/diagnostic_context.h"
 
 namespace quorvane {
 
-void checkStatements(std::string_view text, const PlaceLookup& places, int nestingBound,
-                     DiagnosticSink& sink);
+// The diagnostics' places know where the bytes of `text` came from. Writes
+// to the sink only, so it may run beside a translation that reads `text`.
+void checkStatements(std::string_view text, int nestingBound, DiagnosticContext& diagnostics);
 
 }  // namespace quorvane

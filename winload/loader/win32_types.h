@@ -23,6 +23,7 @@ using LONG = std::int32_t;
 using UINT = std::uint32_t;
 using SIZE_T = std::uint32_t;
 using ULONG_PTR = std::uint32_t;
+using UINT_PTR = std::uint32_t;
 using LONG_PTR = std::int32_t;
 using HANDLE = void*;
 using HMODULE = void*;

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "winload/win32/message_queue.h"
+
 namespace winload::ui {
 
 namespace {
@@ -63,6 +65,16 @@ bool typeText(std::uint32_t edit, const std::string& text) {
   notifyParent(*window, notification::editUpdate);
   if (Window* still = findWindow(edit)) notifyParent(*still, notification::editChange);
   return true;
+}
+
+std::size_t pumpMessages() {
+  std::size_t delivered = 0;
+  for (const PostedMessage& posted : takePostedMessages()) {
+    if (findWindow(posted.window) == nullptr) continue;
+    sendToDialogProcedure(posted.window, posted.message, posted.wParam, posted.lParam);
+    ++delivered;
+  }
+  return delivered;
 }
 
 void resize(std::uint32_t handle, int width, int height) {

@@ -3,6 +3,7 @@
 // and a look at a window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,6 +42,12 @@ using MessageBoxHandler = std::function<int(std::uint32_t box)>;
 void setMessageBoxHandler(MessageBoxHandler handler);
 // The answer to an open box whose first button is `firstButton`.
 int answerMessageBox(std::uint32_t box, int firstButton);
+
+// The windows' thread runs its message loop until the queue is empty: each
+// message posted since, in order, goes to its window's procedure (a
+// dialog's to its dialog procedure); one for a window that is gone is
+// dropped. Returns how many were delivered.
+std::size_t pumpMessages();
 
 // A copy of the window's state, and its children's handles; empty
 // (handle 0) for a window that does not exist.

@@ -28,5 +28,6 @@ std::span<ApiEntry> kernel32ExceptionApis();
 std::span<ApiEntry> kernel32TextApis();
 std::span<ApiEntry> user32DialogApis();
 std::span<ApiEntry> user32MessageBoxApis();
+std::span<ApiEntry> user32MessageApis();
 
 }  // namespace winload

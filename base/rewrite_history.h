@@ -78,6 +78,11 @@ class RewriteHistory final : public PlaceLookup {
   // False once the bound was passed and every place is the lost one.
   bool followsPlaces() const { return !forgotten_; }
 
+  // The places of the text before the first rewrite. A stage that runs
+  // before the rewrites (the comment scanner) rebuilds them; after the first
+  // rewrite they stay as they are.
+  OriginMap& base() { return base_; }
+
  private:
   // Positions are below 2^31: the top bit of `from` marks made text.
   struct Stretch {

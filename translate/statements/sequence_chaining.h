@@ -1,29 +1,25 @@
 // Sequence chaining: turning a list of expressions into one expression made
-// of the host's exec3( and exec2( sequence calls.
+// of the host's exec3( and exec2( sequence calls. (Not to be confused with
+// chained assignments, "a = b = c", which block_translator.cpp translates.)
+//
+// The chaining is defined as passes over the list: groups of three from the
+// front become exec3(...), a remainder of two exec2(...), a remainder of one
+// stays as it is, and passes repeat until one element is left (the empty
+// list gives the empty text).
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <vector>
 
 #include "translate/statements/output.h"
 
 namespace quorvane {
 
-// One grouping pass: groups of three from the front become exec3(...), a
-// remainder of two becomes exec2(...), a remainder of one stays as it is.
-void chainPass(std::vector<std::string>& list);
-
-// Applies chainPass until one element is left and returns it; an empty list
-// gives the empty text.
-std::string chainToOne(std::vector<std::string> list);
-
-// Writes the same text as chainToOne while the elements are written one
+// Writes the text those passes give while the elements are written one
 // after another into the output, so that no element is copied once per pass:
 // for each element in order, begin(index), the element, end(index).
-class ChainWriter {
+class SequenceChainWriter {
  public:
-  explicit ChainWriter(std::size_t count) : count_(count) {}
+  explicit SequenceChainWriter(std::size_t count) : count_(count) {}
 
   // The most bytes begin() or end() writes for one element: an "exec3(" or
   // a ")" and a "," for each pass, and a size_t count needs at most 41

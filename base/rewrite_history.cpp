@@ -1,4 +1,4 @@
-#include "rules/rewrite_history.h"
+#include "base/rewrite_history.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "translate/statements/chain.h"
-
 #include <gtest/gtest.h>
+
+#include "reference_operations.h"
 
 namespace quorvane {
 namespace {
@@ -24,7 +24,7 @@ TEST(ChainPass, GroupsByThreesFromTheFront) {
   };
   for (std::size_t n = 0; n < afterOnePass.size(); ++n) {
     std::vector<std::string> list = letters(static_cast<int>(n));
-    chainPass(list);
+    testing::chainPass(list);
     EXPECT_EQ(list, afterOnePass[n]) << n << " elements";
   }
 }
@@ -43,23 +43,23 @@ TEST(ChainToOne, NestsUntilOneExpressionIsLeft) {
       "exec3(exec3(a,b,c),exec3(d,e,f),exec3(g,h,i))",
       "exec2(exec3(exec3(a,b,c),exec3(d,e,f),exec3(g,h,i)),j)",
   };
-  for (int n = 0; n <= 10; ++n) EXPECT_EQ(chainToOne(letters(n)), expected[n]) << n;
+  for (int n = 0; n <= 10; ++n) EXPECT_EQ(testing::chainToOne(letters(n)), expected[n]) << n;
 }
 
-// chainToOne writes the chain in one pass; it must agree with chainPass
+// The product writes the chain in one pass; it must agree with chainPass
 // applied until one element is left, across several levels of grouping.
 TEST(ChainToOne, AgreesWithRepeatedPasses) {
   for (int n = 0; n <= 400; ++n) {
     std::vector<std::string> list;
     for (int i = 0; i < n; ++i) list.push_back(std::to_string(i));
     std::vector<std::string> passed = list;
-    while (passed.size() > 1) chainPass(passed);
-    EXPECT_EQ(chainToOne(list), passed.empty() ? "" : passed.front()) << n;
+    while (passed.size() > 1) testing::chainPass(passed);
+    EXPECT_EQ(testing::chainToOne(list), passed.empty() ? "" : passed.front()) << n;
   }
 }
 
 TEST(ChainToOne, KeepsOperandsByteForByte) {
-  EXPECT_EQ(chainToOne({"x\r\n1", " y ", "\tz"}), "exec3(x\r\n1, y ,\tz)");
+  EXPECT_EQ(testing::chainToOne({"x\r\n1", " y ", "\tz"}), "exec3(x\r\n1, y ,\tz)");
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// The diagnostics of one translation, as every stage sees them: where to
+// report, which file is the code, and where each byte of the working text
+// came from. A stage is handed a pointer to it, null when diagnostics are
+// off; so "diagnostics are on" is one fact, not a pair of pointers that
+// must agree.
+#pragma once
+
+#include <cstddef>
+
+#include "base/diagnostic_sink.h"
+#include "base/origin_map.h"
+#include "base/rewrite_history.h"
+
+namespace quorvane {
+
+struct DiagnosticContext {
+  // `codeFile` is the number the code will have among the sink's files;
+  // `placesMemoryBound` bounds the memory the places may take (see
+  // RewriteHistory): past it, places become the code's start.
+  DiagnosticContext(int codeFile, std::size_t placesMemoryBound)
+      : codeFile(codeFile), places(OriginMap{}, placesMemoryBound, Place{codeFile, 0}) {}
+  DiagnosticContext(const DiagnosticContext&) = delete;
+  DiagnosticContext& operator=(const DiagnosticContext&) = delete;
+
+  DiagnosticSink sink;
+  // Which of the sink's files is the code: those before it are global
+  // codes, those after it included files.
+  const int codeFile;
+  // Where each byte of the working text came from: the comment scanner
+  // builds the map of the text it leaves (places.base()), each rewrite of
+  // the rules adds a layer, and the statement checks look places up.
+  RewriteHistory places;
+};
+
+}  // namespace quorvane
