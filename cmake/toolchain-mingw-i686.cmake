@@ -2,11 +2,12 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
-# The posix thread model: the library's shared values use std::mutex, which
-# this compiler's win32 model lacks. winpthread is linked statically with the
-# rest of the runtime, so the plug-in still needs no mingw DLL.
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+# The win32 thread model: the plug-in starts no threads, and its one lock is
+# a critical section of its own (host/plugin/platform.h). The posix model
+# would link winpthread, which takes a TLS index, an event and a thread
+# handle at every load and gives none of them back at unload.
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-win32)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-win32)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)

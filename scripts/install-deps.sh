@@ -8,9 +8,10 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ make clang-format
   libgtest-dev libbenchmark-dev
-  # The Windows plug-in: the i686 cross-compiler (posix thread model) and
-  # its binutils (windres, objdump).
-  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  # The Windows plug-in: the i686 cross-compiler (win32 thread model, so
+  # that no threading runtime comes along) and its binutils (windres,
+  # objdump).
+  g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
   # The 32-bit x86 Linux build, GoogleTest's sources for it, and the
   # emulator its tests run under.
   g++-multilib googletest qemu-user

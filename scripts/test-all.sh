@@ -52,4 +52,7 @@ bash scripts/check-dll.sh build/mingw/host/quorvane.ape
 echo "== 32-bit x86 build and unit tests (the host's calling conventions, and the real DLL, under qemu-i386)"
 build_and_test i386
 
+echo "== faults planted in copies of quorvane.ape, each caught by a DLL test"
+python3 scripts/mutate-dll.py build/mingw/host/quorvane.ape build/i386/tests/dll/quorvane_dll_tests
+
 echo "test-all: $passed passed, 0 failed"

@@ -29,6 +29,8 @@ void showDiagnostics(const PluginState& state) {
 }
 
 void initialise(PluginState& state, WindowHandle dialog) {
+  if (std::find(state.openPages.begin(), state.openPages.end(), dialog) == state.openPages.end())
+    state.openPages.push_back(dialog);
   state.logDirectoryBox = platform::dialogItem(dialog, page::logDirectoryBox);
   if (state.logDirectoryBox != nullptr) {
     platform::setWindowText(state.logDirectoryBox, state.logDirectory.get());
@@ -169,6 +171,7 @@ std::intptr_t configPageProcedure(WindowHandle dialog, std::uint32_t message, st
       case platform::message::destroy:
         state.logDirectoryBox = nullptr;
         state.globalCodeBox = nullptr;
+        std::erase(state.openPages, dialog);
         state.diagnosticsBox = nullptr;
         // Only the page the compiles tell lets go of that role.
         if (dialog == state.diagnosticsPage.load()) state.diagnosticsPage = nullptr;

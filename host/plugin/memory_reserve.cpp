@@ -33,4 +33,8 @@ void setAside() noexcept {
   if (!reserve.compare_exchange_strong(none, block)) std::free(block);
 }
 
+void release() noexcept {
+  if (void* block = pluginState().memoryReserve.exchange(nullptr)) std::free(block);
+}
+
 }  // namespace quorvane::memory_reserve

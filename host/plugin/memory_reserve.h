@@ -18,4 +18,7 @@ namespace quorvane::memory_reserve {
 // next piece of work.
 void setAside() noexcept;
 
+// Frees the reserve, when the library is unloaded.
+void release() noexcept;
+
 }  // namespace quorvane::memory_reserve

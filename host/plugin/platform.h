@@ -57,6 +57,25 @@ bool makeCodeWritable(void* address, std::size_t size, Protection& previous);
 // sure the processor executes the bytes just written.
 void restoreCodeProtection(void* address, std::size_t size, Protection previous);
 
+// ---- The lock of the plug-in's state ----
+
+// A lock that needs no threading runtime: a critical section on Windows.
+// It is made and gone with the library's state, and held only briefly, never
+// across a call out of the plug-in. Usable with std::lock_guard.
+class Lock {
+ public:
+  Lock() noexcept;
+  ~Lock();
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+  void lock() noexcept;
+  void unlock() noexcept;
+
+ private:
+  // Room for the platform's own lock.
+  alignas(8) unsigned char storage_[48];
+};
+
 // ---- Dialogs ----
 
 // The window messages a dialog procedure here reacts to, numbered as Win32
@@ -89,6 +108,9 @@ struct WindowRect {
 // it cannot be made. The procedure receives every message of the dialog.
 WindowHandle createDialog(ModuleHandle module, int resourceId, WindowHandle parent,
                           DialogProcedure procedure);
+// Leaves a dialog to the system's default processing: its procedure is never
+// called again, so the library may go while the host keeps the window.
+void releaseDialog(WindowHandle dialog);
 // The control of a dialog with that id, or null.
 WindowHandle dialogItem(WindowHandle dialog, int itemId);
 void setDialogItemText(WindowHandle dialog, int itemId, const std::string& text);

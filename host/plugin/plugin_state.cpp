@@ -90,6 +90,7 @@ void PluginState::resetForTesting() {
   hookTarget = 0;
   logDirectoryBox = nullptr;
   globalCodeBox = nullptr;
+  openPages.clear();
   diagnosticsBox = nullptr;
   diagnosticsPage = nullptr;
   translationEnabled = 0;

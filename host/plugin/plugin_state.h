@@ -18,18 +18,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <mutex>
+#include <mutex>  // std::lock_guard
 #include <string>
 #include <vector>
 
 #include "host/interface/host_interface.h"
+#include "host/plugin/platform.h"
 
 namespace quorvane {
 
 class TranslatorComponent;
 
-// The one lock of the plug-in's state.
-using StateLock = std::mutex;
+// The one lock of the plug-in's state: the platform's own, so that the
+// plug-in needs no threading runtime (platform.h).
+using StateLock = platform::Lock;
 
 // A text setting that one thread may change while another reads it.
 class SharedText {
@@ -143,6 +145,9 @@ struct PluginState {
   WindowHandle logDirectoryBox = nullptr;
   WindowHandle globalCodeBox = nullptr;
   WindowHandle diagnosticsBox = nullptr;
+  // Every settings page initialised and not yet destroyed, which the library
+  // leaves to the system when it is unloaded (library_unload.h).
+  std::vector<WindowHandle> openPages;
 
   // ---- atomic ----
 

@@ -9,6 +9,15 @@
 
 namespace quorvane::platform {
 
+static_assert(sizeof(CRITICAL_SECTION) <= 48 && alignof(CRITICAL_SECTION) <= 8);
+
+Lock::Lock() noexcept { InitializeCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)); }
+Lock::~Lock() { DeleteCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)); }
+void Lock::lock() noexcept { EnterCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_)); }
+void Lock::unlock() noexcept {
+  LeaveCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(storage_));
+}
+
 bool readFile(const std::string& path, std::string& bytes) { return readWholeFile(path, bytes); }
 
 bool writeFile(const std::string& path, std::string_view bytes) {
@@ -59,6 +68,11 @@ WindowHandle createDialog(ModuleHandle module, int resourceId, WindowHandle pare
   pageProcedure.store(procedure);
   return CreateDialogParamA(static_cast<HINSTANCE>(module), MAKEINTRESOURCEA(resourceId),
                             static_cast<HWND>(parent), dialogThunk, 0);
+}
+
+// A dialog procedure of null leaves the dialog to DefDlgProc alone.
+void releaseDialog(WindowHandle dialog) {
+  SetWindowLongPtrA(static_cast<HWND>(dialog), DWLP_DLGPROC, 0);
 }
 
 WindowHandle dialogItem(WindowHandle dialog, int itemId) {

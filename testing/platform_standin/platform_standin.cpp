@@ -8,11 +8,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 #include "host/plugin/platform.h"
 #include "host/plugin/whole_file.h"
 
 namespace quorvane::platform {
+
+static_assert(sizeof(std::mutex) <= 48 && alignof(std::mutex) <= 8);
+
+Lock::Lock() noexcept { new (storage_) std::mutex; }
+Lock::~Lock() { reinterpret_cast<std::mutex*>(storage_)->~mutex(); }
+void Lock::lock() noexcept { reinterpret_cast<std::mutex*>(storage_)->lock(); }
+void Lock::unlock() noexcept { reinterpret_cast<std::mutex*>(storage_)->unlock(); }
 
 namespace {
 

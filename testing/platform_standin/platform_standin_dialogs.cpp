@@ -167,6 +167,10 @@ WindowHandle createDialog(ModuleHandle module, int resourceId, WindowHandle pare
   }
 }
 
+void releaseDialog(WindowHandle dialog) {
+  if (Dialog* found = findDialog(dialog)) found->procedure = nullptr;
+}
+
 WindowHandle dialogItem(WindowHandle dialog, int itemId) {
   return standin::control(dialog, itemId);
 }

@@ -7,6 +7,7 @@
 #include "host_compiles.h"
 #include "plugin_fixture.h"
 #include "winload/observed/records.h"
+#include "winload/win32/ui.h"
 
 namespace quorvane::dll_testing {
 namespace {
@@ -70,11 +71,23 @@ TEST_F(CodeLogger, MissingDirectoryIsCreatedAndThatPieceLost) {
 
 TEST_F(CodeLogger, DirectoryThatCannotBeCreatedSwitchesLoggingOff) {
   startLogging("C:\\no\\parent");
+  // The box is modal: while it is open, the host's page runs, and a click
+  // there switches translation on for the compile the box interrupted.
+  const std::uint32_t page = createConfigPage(effect, winload::ui::createHostWindow());
+  std::string boxText;
+  winload::ui::setMessageBoxHandler([&](std::uint32_t box) {
+    boxText = winload::ui::inspect(winload::ui::control(box, 0xFFFF)).text;
+    winload::ui::click(winload::ui::control(page, 1000));
+    return 1;  // IDOK
+  });
   compile(0xD, "first");
   compile(0xD, "second");
+  EXPECT_EQ(boxText, "Could not create log directory, deactivating Code Logger.");
+  EXPECT_EQ(seenCompiles().front().text, "first;\r\n") << "translated: switched on meanwhile";
+  winload::ui::destroy(page);
 
   ASSERT_EQ(winload::shownMessageBoxes().size(), 1u);
-  const winload::MessageBoxRecord& box = winload::shownMessageBoxes()[0];
+  const winload::MessageBoxRecord box = winload::shownMessageBoxes()[0];
   EXPECT_EQ(box.text, "Could not create log directory, deactivating Code Logger.");
   EXPECT_EQ(box.caption, "Code Logger Error");
   EXPECT_EQ(box.type, 0u) << "the plain OK button";
@@ -101,6 +114,22 @@ TEST_F(CodeLogger, PathLongerThanTheBufferIsNeverWritten) {
   EXPECT_TRUE(std::filesystem::is_empty(hostPath(tooLong)));
   EXPECT_TRUE(winload::shownMessageBoxes().empty());
   EXPECT_TRUE(loggingOn());
+}
+
+// A log directory typed into the page, longer than a string keeps in
+// itself: the logger writes there, and the ini file keeps it.
+TEST_F(CodeLogger, ALongDirectoryTypedIntoThePageIsWhereThePiecesGo) {
+  const std::string directory = "C:\\Logs of the evening session";
+  ASSERT_GT(directory.size(), 15u);
+  std::filesystem::create_directory(hostPath(directory));
+  startLogging("C:\\logs");
+  const std::uint32_t page = createConfigPage(effect, winload::ui::createHostWindow());
+  ASSERT_TRUE(winload::ui::typeText(winload::ui::control(page, 1008), directory));
+  compile(0xF, "typed");
+  EXPECT_EQ(fileBytes(hostPath(directory + "\\comp01part1.log")), "typed");
+  winload::ui::destroy(page);
+  destroy(effect);
+  EXPECT_EQ(fileBytes(iniPath()), directory);
 }
 
 }  // namespace

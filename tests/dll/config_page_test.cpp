@@ -3,6 +3,7 @@
 // texts, check boxes, typing (EN_CHANGE), clicks, WM_SIZE and WM_DESTROY.
 #include "host_compiles.h"
 #include "plugin_fixture.h"
+#include "winload/observed/records.h"
 #include "winload/win32/ui.h"
 
 namespace quorvane::dll_testing {
@@ -204,6 +205,21 @@ TEST_F(ConfigPage, EveryPageActsForTheInstanceWhosePageCameLastUntilItIsDestroye
   ui::resize(firstPage, 500, 400);
   EXPECT_EQ(item(firstPage, 1007).rect, before) << "the boxes were forgotten with the page";
   ui::destroy(firstPage);
+}
+
+// What the page's procedure hears while the page is made: the font the
+// template names, before its controls exist, then WM_INITDIALOG.
+TEST_F(ConfigPage, CreationSendsTheFontThenInitDialog) {
+  const Effect effect = create();
+  winload::clearRecords();
+  const std::uint32_t page = openPage(effect);
+  std::vector<std::uint32_t> heard;
+  for (const winload::DialogMessageRecord& message : winload::dialogMessages()) {
+    if (message.window == page) heard.push_back(message.message);
+  }
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0], 0x0030u) << "WM_SETFONT";
+  EXPECT_EQ(heard[1], 0x0110u) << "WM_INITDIALOG, and no WM_SIZE before it";
 }
 
 // What the compiles noticed about their code, on the page: a compile

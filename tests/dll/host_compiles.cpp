@@ -1,5 +1,8 @@
 #include "host_compiles.h"
 
+#include <mutex>
+
+#include "winload/loader/windows_threads.h"
 #include "winload/msvcrt/crt_heap.h"
 
 namespace quorvane::dll_testing {
@@ -17,6 +20,9 @@ std::vector<std::uint8_t> compileEntryBytes() {
 }
 
 CheckedCall compileThroughHost(std::uint32_t context, const char* code) {
+  // Every thread of the host is a Windows thread from its start: the DLL
+  // has heard DLL_THREAD_ATTACH before the thread's first compile.
+  winload::attachCurrentThread();
   CheckedCall call{};
   call.target = reinterpret_cast<void*>(mockHostCompile());
   call.context = context;
@@ -27,7 +33,13 @@ CheckedCall compileThroughHost(std::uint32_t context, const char* code) {
 
 }  // namespace quorvane::dll_testing
 
+namespace {
+// Compiles may come from several threads at once.
+std::mutex seenLock;
+}  // namespace
+
 extern "C" int mockCompileBody(std::uint32_t context, const char* code) {
+  const std::lock_guard<std::mutex> guard(seenLock);
   quorvane::dll_testing::seenCompiles().push_back(
       {context, code, code == nullptr ? std::string("<null>") : std::string(code),
        winload::crt_heap::blockId(code)});

@@ -10,6 +10,7 @@
 #include "winload/loader/machine_call.h"
 #include "winload/msvcrt/crt_heap.h"
 #include "winload/observed/records.h"
+#include "winload/win32/load_library.h"
 #include "winload/win32/ui.h"
 
 namespace quorvane::dll_testing {
@@ -120,18 +121,24 @@ TEST_F(Lifecycle, IniFileYieldsItsFirstWord) {
 }
 
 // GetModuleFileNameA cuts a name longer than its buffer and says so; the
-// plug-in must still find its own folder.
+// plug-in must still find its own folder. The ini file there lies beyond
+// MAX_PATH, which the ANSI file functions refuse without the long-path
+// opt-in: it is neither read nor written, and the default stands.
 TEST_F(Lifecycle, IniFileBesideADllWhosePathIsLongerThanMaxPath) {
   unload();
   const std::string folder =
       "C:\\Host\\" + std::string(120, 'a') + "\\" + std::string(120, 'b') + "\\Plugins";
   std::filesystem::create_directories(hostPath(folder));
   dllWindowsPath = folder + "\\quorvane.ape";
-  std::filesystem::copy_file(QUORVANE_PLUGIN_DLL, hostPath(dllWindowsPath));
+  std::filesystem::copy_file(pluginDll(), hostPath(dllWindowsPath));
   ASSERT_GT(dllWindowsPath.size(), 260u);
   load();
   writeBytes(hostPath(folder + "\\quorvane.ini"), "E:\\far");
-  destroy(create());
+  const Effect effect = create();
+  const std::uint32_t page = createConfigPage(effect, host);
+  EXPECT_EQ(winload::ui::inspect(winload::ui::control(page, 1008)).text, "C:\\avslog");
+  winload::ui::destroy(page);
+  destroy(effect);
   EXPECT_EQ(fileBytes(hostPath(folder + "\\quorvane.ini")), "E:\\far");
 }
 
@@ -166,6 +173,95 @@ TEST_F(Lifecycle, FactoryWithoutMemoryReturnsNullAndCountsNothing) {
   EXPECT_FALSE(hookInstalled());
   const Effect first = create();
   EXPECT_TRUE(isActive(first)) << "the role was still free";
+}
+
+// The host unloads the DLL while an instance is alive: the DLL gives the
+// compile entry back, so the host's next compile does not run into the
+// unmapped trampoline. The instance the host never destroyed is all it
+// leaves.
+TEST_F(Lifecycle, UnloadedWithAnInstanceAliveItGivesTheCompileEntryBack) {
+  const Effect kept = create();
+  setSwitches(kept, {.translation = 1});
+  ASSERT_TRUE(hookInstalled());
+  const std::uint32_t keptBlock = winload::crt_heap::blockId(winload::pointerAt<void>(kept));
+  alive.clear();
+  unload();
+  EXPECT_EQ(compileEntryBytes(), hostEntryBytes);
+  compileThroughHost(4, "x=1");
+  ASSERT_EQ(seenCompiles().size(), 1u);
+  EXPECT_EQ(seenCompiles()[0].text, "x=1") << "the host compiles its own text";
+  ASSERT_EQ(winload::unloadReports().size(), 1u);
+  EXPECT_EQ(winload::describe(winload::unloadReports()[0].held),
+            "1 heap block (" +
+                std::to_string(winload::crt_heap::sizeOf(winload::pointerAt<void>(kept))) +
+                " bytes)")
+      << "the instance's own memory, which only its destruction frees";
+  EXPECT_FALSE(winload::crt_heap::isFreed(keptBlock));
+  winload::crt_heap::release(winload::pointerAt<void>(kept));
+  winload::clearUnloadReports();
+}
+
+// A settings page the host still shows when it unloads the DLL is left to
+// the system: the host's later destruction of the page calls nothing of the
+// unloaded DLL (the loader would record a call into no module as a fault).
+TEST_F(Lifecycle, APageOpenAtUnloadNoLongerCallsTheDll) {
+  const Effect effect = create();
+  const std::uint32_t page = createConfigPage(effect, host);
+  destroy(effect);
+  unload();
+  EXPECT_EQ(winload::ui::inspect(page).dialogProcedure, 0u);
+  winload::ui::click(winload::ui::control(page, 1000));
+  winload::ui::destroy(page);
+}
+
+// Two copies of the DLL, from two folders, loaded at once: each has its own
+// state. The first patches the compile entry; the second finds the first's
+// patch there and leaves it alone, and the first gives the entry back.
+TEST_F(Lifecycle, TwoCopiesLoadedAtOnceKeepOutOfEachOthersWay) {
+  std::filesystem::create_directories(hostPath("C:\\Host\\Other"));
+  std::filesystem::copy_file(pluginDll(), hostPath("C:\\Host\\Other\\quorvane.ape"));
+  const Effect first = create();
+  setSwitches(first, {.translation = 1, .firstLevel = 1});
+  const std::uint32_t firstModule = module;
+  const std::uint32_t firstFactory = factory;
+  dllWindowsPath = "C:\\Host\\Other\\quorvane.ape";
+  load();
+  ASSERT_NE(module, firstModule);
+  const Effect second = create();
+  const std::vector<std::uint8_t> patched = compileEntryBytes();
+  compileThroughHost(1, "a=1");
+  EXPECT_EQ(seenCompiles().back().text, "assign(a,1);\r\n") << "through the first copy";
+  EXPECT_EQ(recordOf(saveSettings(second)).translation, 0) << "each copy its own switches";
+
+  destroy(second);
+  EXPECT_EQ(compileEntryBytes(), patched) << "the second copy removes no patch of the first's";
+  destroy(first);
+  EXPECT_EQ(compileEntryBytes(), hostEntryBytes);
+  EXPECT_TRUE(winload::freeLibrary(module));
+  module = firstModule;
+  factory = firstFactory;
+}
+
+// Loading and unloading the DLL again and again leaves nothing behind each
+// time: no TLS index, handle, critical section or heap block accumulates, so
+// the 2,000th load works as the first.
+TEST_F(Lifecycle, TwoThousandLoadsAndUnloadsAccumulateNothing) {
+  unload();
+  const winload::Holdings before = winload::currentHoldings();
+  for (int cycle = 0; cycle < 2000; ++cycle) {
+    const std::uint32_t loaded = winload::loadLibrary(dllWindowsPath);
+    ASSERT_NE(loaded, 0u) << cycle;
+    ASSERT_TRUE(winload::freeLibrary(loaded)) << cycle;
+  }
+  EXPECT_EQ(winload::describe(winload::gainedSince(before, winload::currentHoldings())), "nothing");
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    load();
+    destroy(create());
+    unload();
+  }
+  EXPECT_EQ(winload::describe(winload::gainedSince(before, winload::currentHoldings())), "nothing")
+      << "with an instance, its memory reserve included";
+  load();
 }
 
 }  // namespace

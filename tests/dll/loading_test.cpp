@@ -2,6 +2,8 @@
 // one process, its TLS callbacks and entry point run on attach and detach,
 // and files that are not a DLL the loader can map, or that import what it
 // does not implement, refused with the reason.
+#include <sys/mman.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "winload/loader/api_registry.h"
 #include "winload/loader/load_error.h"
 #include "winload/loader/loader.h"
+#include "winload/loader/module_list.h"
 #include "winload/msvcrt/crt_heap.h"
 #include "winload/win32/load_library.h"
 #include "winload/win32/ui.h"
@@ -45,7 +48,7 @@ class Loading : public PluginTest {
   }
 
   std::vector<char> dllBytes() {
-    std::ifstream in(QUORVANE_PLUGIN_DLL, std::ios::binary);
+    std::ifstream in(pluginDll(), std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
   }
 
@@ -98,16 +101,17 @@ TEST_F(Loading, LoadedAgainItStartsAfresh) {
 }
 
 TEST_F(Loading, TlsCallbacksAndEntryPointRunOnAttachAndDetach) {
-  // The runtime's TLS callback adds a vectored handler on attach and removes
-  // it on detach; its entry point runs the C++ initializers through
+  // The runtime's TLS callback initialises the critical section of its
+  // thread-key list on attach and deletes it on detach, as the plug-in's
+  // state does its lock; the entry point runs the C++ initializers through
   // _initterm.
-  const std::uint32_t added = callsOf("KERNEL32.dll", "AddVectoredExceptionHandler");
-  const std::uint32_t removed = callsOf("KERNEL32.dll", "RemoveVectoredExceptionHandler");
+  const std::uint32_t initialised = callsOf("KERNEL32.dll", "InitializeCriticalSection");
+  const std::uint32_t deleted = callsOf("KERNEL32.dll", "DeleteCriticalSection");
   const std::uint32_t initterms = callsOf("msvcrt.dll", "_initterm");
   unload();
-  EXPECT_EQ(callsOf("KERNEL32.dll", "RemoveVectoredExceptionHandler"), removed + 1);
+  EXPECT_EQ(callsOf("KERNEL32.dll", "DeleteCriticalSection"), deleted + 2);
   load();
-  EXPECT_EQ(callsOf("KERNEL32.dll", "AddVectoredExceptionHandler"), added + 1);
+  EXPECT_EQ(callsOf("KERNEL32.dll", "InitializeCriticalSection"), initialised + 2);
   EXPECT_GT(callsOf("msvcrt.dll", "_initterm"), initterms);
 }
 
@@ -152,6 +156,30 @@ TEST_F(Loading, AnImportWithoutAnImplementationFailsTheLoadByName) {
   *(found + 10) = 'W';
   EXPECT_EQ(refusal(bytes),
             "bad.ape imports USER32.dll!MessageBoxW, which the loader does not implement");
+}
+
+// GetProcAddress binary-searches the export names, which the linker sorts:
+// names out of order are lost, as on Windows.
+TEST_F(Loading, ExportsAreFoundByABinarySearchOfTheSortedNames) {
+  const winload::MappedImage& image = *winload::moduleByHandle(module)->image;
+  const winload::pe::DataDirectory& table = image.directory(winload::pe::exportDirectory);
+  const auto* exports = image.at<const winload::pe::ExportDirectory>(table.rva);
+  ASSERT_EQ(exports->numberOfNames, 2u);
+  auto* names = image.at<std::uint32_t>(exports->addressOfNames);
+  auto* ordinals = image.at<std::uint16_t>(exports->addressOfNameOrdinals);
+  for (const void* table : {static_cast<const void*>(names), static_cast<const void*>(ordinals)}) {
+    const std::uint32_t page = winload::addressOf(table) & ~0xFFFu;
+    ASSERT_EQ(mprotect(winload::pointerAt<void>(page), 0x1000, PROT_READ | PROT_WRITE), 0);
+  }
+  std::swap(names[0], names[1]);
+  std::swap(ordinals[0], ordinals[1]);
+  const std::uint32_t retrFunc = winload::procAddress(module, "_AVS_APE_RetrFunc");
+  const std::uint32_t setExtInfo = winload::procAddress(module, "_AVS_APE_SetExtInfo");
+  std::swap(names[0], names[1]);
+  std::swap(ordinals[0], ordinals[1]);
+  EXPECT_NE(retrFunc, 0u) << "the middle name is still met";
+  EXPECT_EQ(setExtInfo, 0u) << "the search goes the wrong way past the other";
+  EXPECT_NE(winload::procAddress(module, "_AVS_APE_SetExtInfo"), 0u) << "sorted again";
 }
 
 TEST(LoadingWithoutTheDll, AMissingFileIsReported) {

@@ -1,6 +1,7 @@
 #include "plugin_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "winload/observed/faults.h"
 #include "winload/observed/records.h"
 #include "winload/win32/load_library.h"
+#include "winload/win32/ui.h"
 #include "winload/win32/win32_modules.h"
 #include "winload/win32/windows_paths.h"
 
@@ -31,6 +33,11 @@ std::int32_t littleEndianAt(const std::vector<unsigned char>& bytes, std::size_t
 }
 
 }  // namespace
+
+std::string pluginDll() {
+  const char* chosen = std::getenv("QUORVANE_PLUGIN_DLL");
+  return chosen != nullptr && *chosen != '\0' ? chosen : QUORVANE_PLUGIN_DLL;
+}
 
 void registerWindowsModules() {
   winload::registerWin32Modules();
@@ -64,16 +71,19 @@ Record recordOf(const std::vector<unsigned char>& bytes) {
 }
 
 void PluginTest::SetUp() {
-  ASSERT_TRUE(std::filesystem::is_regular_file(QUORVANE_PLUGIN_DLL))
-      << "The plug-in " << QUORVANE_PLUGIN_DLL << " is missing; build it first with "
+  ASSERT_TRUE(std::filesystem::is_regular_file(pluginDll()))
+      << "The plug-in " << pluginDll() << " is missing; build it first with "
       << "`cmake --preset mingw && cmake --build --preset mingw`, or set QUORVANE_PLUGIN_DLL.";
   registerWindowsModules();
   winload::paths::setDriveRoot(drive.path());
   winload::paths::setCurrentDirectory("C:\\Host");
   std::filesystem::create_directories(hostPath("C:\\Host\\Plugins"));
-  std::filesystem::copy_file(QUORVANE_PLUGIN_DLL, hostPath(dllWindowsPath));
+  std::filesystem::copy_file(pluginDll(), hostPath(dllWindowsPath));
   winload::clearFaults();
   winload::clearRecords();
+  winload::clearUnloadReports();
+  winload::ui::setMessageBoxHandler(nullptr);
+  heldBefore = winload::currentHoldings();
   seenCompiles().clear();
   hostRecord[7] = winload::addressOf(reinterpret_cast<const void*>(mockHostCompile()));
   ASSERT_EQ(compileEntryBytes(), hostEntryBytes);
@@ -84,6 +94,14 @@ void PluginTest::TearDown() {
   if (module != 0) unload();
   EXPECT_EQ(compileEntryBytes(), hostEntryBytes) << "the host's compile entry is left as it was";
   EXPECT_EQ(winload::recordedFaults(), std::vector<std::string>{});
+  for (const winload::UnloadReport& report : winload::unloadReports()) {
+    EXPECT_EQ(winload::describe(report.held), "nothing")
+        << "what " << report.module << " still held when it was unloaded";
+  }
+  EXPECT_EQ(winload::describe(winload::gainedSince(heldBefore, winload::currentHoldings())),
+            "nothing")
+      << "what the test holds more at its end than before the DLL was first loaded";
+  winload::ui::setMessageBoxHandler(nullptr);
   EXPECT_EQ(winload::consoleOutput(), "") << "the DLL wrote to its console";
 }
 
@@ -156,7 +174,7 @@ std::vector<unsigned char> PluginTest::saveSettings(Effect effect) {
 }
 
 std::string PluginTest::hostPath(const std::string& windowsPath) const {
-  return winload::paths::toHostPath(windowsPath).path;
+  return winload::paths::toHostPath(windowsPath, std::string::npos).path;
 }
 
 }  // namespace quorvane::dll_testing

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/mock_host/host_calls.h"
+#include "winload/observed/holdings.h"
 
 namespace quorvane::dll_testing {
 
@@ -28,6 +29,11 @@ struct Record {
 };
 std::vector<unsigned char> bytesOf(const Record& record);
 Record recordOf(const std::vector<unsigned char>& bytes);
+
+// The plug-in the tests load: the environment's QUORVANE_PLUGIN_DLL when set
+// (scripts/mutate-dll.py runs the tests on changed copies), else the one the
+// build names.
+std::string pluginDll();
 
 // The DLL's Windows: the loader's KERNEL32.dll, USER32.dll and msvcrt.dll,
 // registered once for the test program.
@@ -72,6 +78,9 @@ class PluginTest : public ::testing::Test {
   // The host's record of services; the compile entry is its eighth field.
   std::uint32_t hostRecord[8] = {};
   std::vector<Effect> alive;
+  // What the process held before the DLL was first loaded: after every
+  // unload it holds no more (observed/holdings.h).
+  winload::Holdings heldBefore;
 };
 
 }  // namespace quorvane::dll_testing

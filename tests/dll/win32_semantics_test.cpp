@@ -4,8 +4,11 @@
 // last errors, msvcrt's text and binary modes, Windows paths.
 #include <sys/mman.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +163,138 @@ TEST_F(Win32Semantics, VirtualProtectAndVirtualQuerySeeTheRealPages) {
   EXPECT_EQ(winload::lastError(), winload::error::invalidAddress);
   EXPECT_EQ(kernel32("VirtualQuery", {base, winload::addressOf(info), sizeof info}), 28u);
   EXPECT_EQ(info[4], 0x10000u) << "MEM_FREE";
+}
+
+TEST_F(Win32Semantics, StreamsReachTheFileOnlyWhenFlushedOrClosed) {
+  const std::string host = drive.path() + "/Data/buffered.txt";
+  const std::uint32_t file = msvcrt("fopen", {text("C:\\Data\\buffered.txt"), text("wb")});
+  ASSERT_NE(file, 0u);
+  msvcrt("fwrite", {text("abc"), 1, 3, file});
+  EXPECT_EQ(fileBytes(host), "") << "in the stream's buffer";
+  EXPECT_EQ(msvcrt("fflush", {file}), 0u);
+  EXPECT_EQ(fileBytes(host), "abc");
+  msvcrt("fwrite", {text("def"), 1, 3, file});
+  EXPECT_EQ(fileBytes(host), "abc");
+  msvcrt("fclose", {file});
+  EXPECT_EQ(fileBytes(host), "abcdef");
+}
+
+TEST_F(Win32Semantics, PathsLongerThanMaxPathAreRefused) {
+  // "C:\Data\" and a name: the whole path's length decides.
+  const auto path = [](std::size_t length) { return "C:\\Data\\" + std::string(length - 8, 'n'); };
+  for (const auto& [length, created] : {std::pair{247u, true}, std::pair{248u, false}}) {
+    winload::setLastError(0);
+    EXPECT_EQ(kernel32("CreateDirectoryA", {text(path(length).c_str()), 0}), created ? 1u : 0u)
+        << length;
+    if (!created) {
+      EXPECT_EQ(winload::lastError(), winload::error::filenameExcedRange);
+    }
+  }
+  for (const auto& [length, opened] : {std::pair{259u, true}, std::pair{260u, false}}) {
+    const std::string name = path(length);
+    const std::uint32_t file = msvcrt("fopen", {text(name.c_str()), text("w")});
+    EXPECT_EQ(file != 0, opened) << length;
+    if (file != 0) msvcrt("fclose", {file});
+  }
+}
+
+TEST_F(Win32Semantics, ReservedDeviceNamesReachTheirDevicesInAnyFolder) {
+  const std::pair<const char*, bool> cases[] = {
+      {"C:\\Data\\NUL", true},   {"C:\\Data\\nul.txt", true},   {"C:\\Missing\\NUL.log", true},
+      {"C:\\Data\\COM1", false}, {"C:\\Data\\com1.ini", false}, {"C:\\Data\\LPT9.x", false},
+      {"C:\\Data\\AUX", false},  {"C:\\Data\\prn .txt", false},
+  };
+  for (const auto& [path, opens] : cases) {
+    const std::uint32_t file = msvcrt("fopen", {text(path), text("w")});
+    EXPECT_EQ(file != 0, opens) << path;
+    if (file == 0) continue;
+    msvcrt("fwrite", {text("gone"), 1, 4, file});
+    msvcrt("fclose", {file});
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(drive.path() + "/Data")) << "nothing reached a file";
+  EXPECT_EQ(kernel32("GetFileAttributesA", {text("C:\\Data\\con.txt")}), 0x20u);
+  EXPECT_EQ(kernel32("CreateDirectoryA", {text("C:\\Data\\NUL"), 0}), 0u);
+}
+
+TEST_F(Win32Semantics, RegularFilesCarryTheArchiveAttribute) {
+  writeBytes(drive.path() + "/Data/file.txt", "x");
+  EXPECT_EQ(kernel32("GetFileAttributesA", {text("C:\\Data\\file.txt")}), 0x20u);
+  EXPECT_EQ(kernel32("GetFileAttributesA", {text("C:\\Data")}), 0x10u);
+}
+
+// A file held without sharing refuses every other open, msvcrt's too,
+// until its handle is closed.
+TEST_F(Win32Semantics, OpensThatConflictWithAnEarlierOnesSharingFail) {
+  writeBytes(drive.path() + "/Data/held.ini", "kept");
+  const std::uint32_t held =
+      kernel32("CreateFileA", {text("C:\\Data\\held.ini"), 0x80000000u, 0, 0, 3, 0x80, 0});
+  ASSERT_NE(held, 0xFFFFFFFFu);
+  for (const char* mode : {"r", "w"}) {
+    winload::setLastError(0);
+    EXPECT_EQ(msvcrt("fopen", {text("C:\\Data\\held.ini"), text(mode)}), 0u) << mode;
+    EXPECT_EQ(winload::lastError(), winload::error::sharingViolation) << mode;
+    EXPECT_EQ(winload::crtErrno(), 13) << "EACCES";
+  }
+  EXPECT_EQ(fileBytes(drive.path() + "/Data/held.ini"), "kept") << "not emptied by \"w\"";
+  kernel32("CloseHandle", {held});
+  EXPECT_EQ(readThrough("C:\\Data\\held.ini", "r"), "kept");
+}
+
+TEST_F(Win32Semantics, CriticalSectionsFaultOnMisuseAndMakeOtherThreadsWait) {
+  std::uint32_t zeroed[6] = {};  // never initialised
+  const std::uint32_t misused = winload::addressOf(zeroed);
+  kernel32("EnterCriticalSection", {misused});
+  EXPECT_EQ(winload::recordedFaults().size(), 1u) << "entering a zeroed section";
+  kernel32("LeaveCriticalSection", {misused});
+  kernel32("DeleteCriticalSection", {misused});
+  kernel32("EnterCriticalSection", {misused});
+  EXPECT_EQ(winload::recordedFaults().size(), 2u) << "entering a deleted section";
+  winload::clearFaults();
+
+  std::uint32_t used[6] = {};
+  const std::uint32_t address = winload::addressOf(used);
+  kernel32("InitializeCriticalSection", {address});
+  kernel32("EnterCriticalSection", {address});
+  std::atomic<int> step{0};
+  std::thread other([&] {
+    EXPECT_EQ(kernel32("TryEnterCriticalSection", {address}), 0u);
+    step = 1;
+    kernel32("EnterCriticalSection", {address});  // waits for the leave below
+    step = 2;
+    kernel32("LeaveCriticalSection", {address});
+  });
+  while (step == 0) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(step, 1) << "still waiting";
+  kernel32("LeaveCriticalSection", {address});
+  other.join();
+  EXPECT_EQ(step, 2);
+  kernel32("DeleteCriticalSection", {address});
+}
+
+// A thread the loader starts for Windows code: its handle is signalled, with
+// the exit code, when it ends; a wait on an event wakes when another thread
+// sets it, and times out when none does.
+__attribute__((stdcall)) std::uint32_t setEventThread(std::uint32_t event) {
+  return kernel32("SetEvent", {event}) != 0 ? 42 : 0;
+}
+
+TEST_F(Win32Semantics, WaitsBlockUntilAnotherThreadSignals) {
+  const std::uint32_t event = kernel32("CreateEventA", {0, 0, 0, 0});
+  EXPECT_EQ(kernel32("WaitForSingleObject", {event, 10}), 258u) << "WAIT_TIMEOUT";
+  std::uint32_t id = 0;
+  const std::uint32_t thread =
+      kernel32("CreateThread", {0, 0, winload::addressOf(reinterpret_cast<void*>(&setEventThread)),
+                                event, 0, winload::addressOf(&id)});
+  ASSERT_NE(thread, 0u);
+  EXPECT_NE(id, 0u);
+  EXPECT_EQ(kernel32("WaitForSingleObject", {event, 0xFFFFFFFF}), 0u);
+  EXPECT_EQ(kernel32("WaitForSingleObject", {thread, 0xFFFFFFFF}), 0u);
+  std::uint32_t code = 0;
+  EXPECT_EQ(kernel32("GetExitCodeThread", {thread, winload::addressOf(&code)}), 1u);
+  EXPECT_EQ(code, 42u);
+  kernel32("CloseHandle", {thread});
+  kernel32("CloseHandle", {event});
 }
 
 }  // namespace

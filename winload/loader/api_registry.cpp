@@ -2,16 +2,29 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace winload {
 
 namespace {
 
-std::vector<ApiEntry*>& registry() {
-  static std::vector<ApiEntry*> entries;
+// Keyed by the DLL's name in lower case, "!", and the function's name.
+std::unordered_map<std::string, ApiEntry*>& registry() {
+  static std::unordered_map<std::string, ApiEntry*> entries;
   return entries;
+}
+
+std::string keyOf(std::string_view dll, std::string_view name) {
+  std::string key;
+  key.reserve(dll.size() + 1 + name.size());
+  for (char c : dll) key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  key.push_back('!');
+  key.append(name);
+  return key;
 }
 
 std::vector<const char*>& modules() {
@@ -27,19 +40,16 @@ bool sameModuleName(std::string_view a, std::string_view b) {
 
 void registerApis(std::span<ApiEntry> table) {
   for (ApiEntry& entry : table) {
-    if (findApi(entry.dll, entry.name) != nullptr) continue;
+    if (!registry().emplace(keyOf(entry.dll, entry.name), &entry).second) continue;
     bool known = false;
     for (const char* module : modules()) known = known || sameModuleName(module, entry.dll);
     if (!known) modules().push_back(entry.dll);
-    registry().push_back(&entry);
   }
 }
 
 ApiEntry* findApi(std::string_view dll, std::string_view name) {
-  for (ApiEntry* entry : registry()) {
-    if (sameModuleName(entry->dll, dll) && name == entry->name) return entry;
-  }
-  return nullptr;
+  const auto found = registry().find(keyOf(dll, name));
+  return found == registry().end() ? nullptr : found->second;
 }
 
 std::span<const char* const> builtInModules() { return modules(); }

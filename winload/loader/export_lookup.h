@@ -1,4 +1,5 @@
-// GetProcAddress's search of a mapped image's export directory.
+// GetProcAddress's search of a mapped image's export directory: a binary
+// search of its sorted names, as Windows does it.
 #pragma once
 
 #include <cstdint>

@@ -17,14 +17,14 @@ namespace {
 // The machine code each imported function is reached through.
 #pragma pack(push, 1)
 struct CountingStub {
-  std::uint8_t incOpcode[2] = {0xFF, 0x05};  // inc dword ptr [counter]
-  std::uint32_t counter = 0;                 //     the entry's call count
-  std::uint8_t jmpOpcode = 0xE9;             // jmp rel32
-  std::uint32_t jmpDistance = 0;             //     to the implementation
-  std::uint8_t padding = 0xCC;               // int3
+  std::uint8_t incOpcode[3] = {0xF0, 0xFF, 0x05};      // lock inc dword ptr [counter]
+  std::uint32_t counter = 0;                           //     the entry's call count
+  std::uint8_t jmpOpcode = 0xE9;                       // jmp rel32
+  std::uint32_t jmpDistance = 0;                       //     to the implementation
+  std::uint8_t padding[4] = {0xCC, 0xCC, 0xCC, 0xCC};  // int3
 };
 #pragma pack(pop)
-static_assert(sizeof(CountingStub) == 12);
+static_assert(sizeof(CountingStub) == 16);
 
 struct Binding {
   std::uint32_t* slot;

@@ -7,6 +7,8 @@
 #include "winload/loader/module_list.h"
 #include "winload/loader/pe_headers.h"
 #include "winload/loader/thread_block.h"
+#include "winload/loader/windows_threads.h"
+#include "winload/observed/holdings.h"
 
 namespace winload {
 
@@ -25,14 +27,15 @@ bool callEntryPoint(const LoadedModule& module, std::uint32_t reason) {
                      module.image->base() + entry, {module.image->base(), reason, 0}) != 0;
 }
 
-void detach(LoadedModule& module) {
-  module.tls.runCallbacks(*module.image, pe::dllProcessDetach);
-  callEntryPoint(module, pe::dllProcessDetach);
-}
-
 }  // namespace
 
+bool notifyModule(LoadedModule& module, std::uint32_t reason) {
+  module.tls.runCallbacks(*module.image, reason);
+  return callEntryPoint(module, reason);
+}
+
 std::uint32_t addReference(std::string_view name) {
+  const std::lock_guard<std::recursive_mutex> guard(loaderLock());
   LoadedModule* loaded = moduleByName(name);
   if (loaded == nullptr) return 0;
   ++loaded->references;
@@ -41,10 +44,12 @@ std::uint32_t addReference(std::string_view name) {
 
 std::uint32_t loadImage(const std::string& windowsPath, std::span<const std::uint8_t> file,
                         LoadOptions options) {
-  currentThreadBlock();
+  attachCurrentThread();
+  const std::lock_guard<std::recursive_mutex> guard(loaderLock());
   const CheckedHeaders headers = checkHeaders(file);
 
   auto module = std::make_unique<LoadedModule>();
+  module->heldBeforeLoad = currentHoldings();
   module->windowsPath = windowsPath;
   module->baseName = fileNameOf(windowsPath);
   module->image = std::make_unique<MappedImage>(file, headers, options.base);
@@ -55,10 +60,9 @@ std::uint32_t loadImage(const std::string& windowsPath, std::span<const std::uin
 
   LoadedModule& added = *module;
   addModule(std::move(module));
-  added.tls.runCallbacks(*added.image, pe::dllProcessAttach);
-  if (!callEntryPoint(added, pe::dllProcessAttach)) {
+  if (!notifyModule(added, pe::dllProcessAttach)) {
     const std::uint32_t handle = added.image->base();
-    detach(added);
+    notifyModule(added, pe::dllProcessDetach);
     removeModule(handle);
     throw LoadError(windowsPath + ": DllMain failed DLL_PROCESS_ATTACH");
   }
@@ -66,15 +70,21 @@ std::uint32_t loadImage(const std::string& windowsPath, std::span<const std::uin
 }
 
 bool freeLibrary(std::uint32_t handle) {
+  attachCurrentThread();
+  const std::lock_guard<std::recursive_mutex> guard(loaderLock());
   LoadedModule* module = moduleByHandle(handle);
   if (module == nullptr) return false;
   if (--module->references > 0) return true;
-  detach(*module);
+  notifyModule(*module, pe::dllProcessDetach);
+  const std::string name = module->baseName;
+  const Holdings before = module->heldBeforeLoad;
   removeModule(handle);
+  reportUnload(name, before);
   return true;
 }
 
 std::uint32_t procAddress(std::uint32_t handle, std::string_view name) {
+  const std::lock_guard<std::recursive_mutex> guard(loaderLock());
   if (LoadedModule* module = moduleByHandle(handle)) return findExport(*module->image, name);
   const std::string builtIn = builtInModuleName(handle);
   if (builtIn.empty()) return 0;

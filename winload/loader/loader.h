@@ -31,6 +31,11 @@ std::uint32_t addReference(std::string_view name);
 // Drops a reference; the last one unloads. False for an unknown handle.
 bool freeLibrary(std::uint32_t module);
 
+// A loaded module hears a DLL_* reason: its TLS callbacks, then its entry
+// point, whose answer this is. Under the loader lock (windows_threads.h).
+struct LoadedModule;
+bool notifyModule(LoadedModule& module, std::uint32_t reason);
+
 // GetProcAddress: the export's address, or 0.
 std::uint32_t procAddress(std::uint32_t module, std::string_view name);
 

@@ -1,9 +1,9 @@
 #include "winload/loader/machine_call.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <vector>
 
-#include "winload/loader/thread_block.h"
+#include "winload/loader/windows_threads.h"
 #include "winload/observed/faults.h"
 
 namespace {
@@ -30,12 +30,15 @@ static_assert(offsetof(MachineCall, espAtCall) == 52);
 }  // namespace
 
 // Calls nest (the DLL calls the loader, which calls the DLL's dialog
-// procedure), so the records in progress form a stack. The callee may leave
-// any register wrong, so the record is found again through this stack
-// rather than through a register or esp.
+// procedure), so each thread's records in progress form a stack. The callee
+// may leave any register wrong, so the record is found again through this
+// stack, the thread's own (in glibc's thread storage, through gs, which
+// Windows code leaves alone), rather than through a register or esp.
+constexpr std::uint32_t maximumNesting = 64;
+constexpr std::size_t maximumArguments = 16;
 extern "C" {
-MachineCall* winload_calls_in_progress[64];
-std::uint32_t winload_call_depth = 0;
+__thread MachineCall* winload_calls_in_progress[maximumNesting];
+__thread std::uint32_t winload_call_depth = 0;
 void winload_machine_call(MachineCall* call);
 }
 
@@ -52,9 +55,9 @@ winload_machine_call:
     push edi
     mov  esi, [esp+20]                   # the record
     mov  [esi+48], esp
-    mov  eax, [winload_call_depth]
-    mov  [winload_calls_in_progress+eax*4], esi
-    inc  dword ptr [winload_call_depth]
+    mov  eax, gs:[winload_call_depth@ntpoff]
+    mov  gs:[winload_calls_in_progress@ntpoff+eax*4], esi
+    inc  dword ptr gs:[winload_call_depth@ntpoff]
     mov  ecx, [esi+12]                   # push the arguments, last first
     mov  edx, [esi+8]
 1:  test ecx, ecx
@@ -71,10 +74,10 @@ winload_machine_call:
     mov  esi, 0x50505050
     cld
     call eax
-    mov  ecx, [winload_call_depth]
+    mov  ecx, gs:[winload_call_depth@ntpoff]
     dec  ecx
-    mov  [winload_call_depth], ecx
-    mov  ecx, [winload_calls_in_progress+ecx*4]
+    mov  gs:[winload_call_depth@ntpoff], ecx
+    mov  ecx, gs:[winload_calls_in_progress@ntpoff+ecx*4]
     mov  [ecx+16], eax
     mov  [ecx+20], edx
     mov  eax, esp
@@ -125,19 +128,33 @@ void checkConvention(const std::string& what, CallingConvention convention,
 CallResult callWindowsCode(const std::string& what, CallingConvention convention,
                            std::uint32_t target, std::uint32_t thisPointer,
                            std::initializer_list<std::uint32_t> arguments) {
-  currentThreadBlock();  // Windows code may read fs from its first instruction
-  if (winload_call_depth >= std::size(winload_calls_in_progress)) {
+  attachCurrentThread();  // Windows code may read fs from its first instruction
+  if (winload_call_depth >= maximumNesting) {
     fatal(what + ": calls into Windows code nested too deep");
   }
-  const std::vector<std::uint32_t> copy(arguments);
+  // On the stack, not the heap: a thread that ends inside Windows code
+  // (ExitThread) leaves this frame without unwinding it.
+  std::uint32_t copy[maximumArguments];
+  if (arguments.size() > maximumArguments) fatal(what + ": too many arguments");
+  std::copy(arguments.begin(), arguments.end(), copy);
   MachineCall call{};
   call.target = target;
   call.thisPointer = thisPointer;
-  call.arguments = copy.data();
-  call.argumentCount = static_cast<std::uint32_t>(copy.size());
+  call.arguments = copy;
+  call.argumentCount = static_cast<std::uint32_t>(arguments.size());
   winload_machine_call(&call);
   checkConvention(what, convention, call);
   return {call.eax, call.edx};
+}
+
+}  // namespace winload
+
+namespace winload {
+
+std::uint32_t machineCallDepth() { return winload_call_depth; }
+
+void abandonMachineCalls(std::uint32_t depth) {
+  if (depth <= winload_call_depth) winload_call_depth = depth;
 }
 
 }  // namespace winload

@@ -47,4 +47,10 @@ inline std::uint32_t callThiscall(const std::string& what, std::uint32_t target,
   return callWindowsCode(what, CallingConvention::thiscall_, target, thisPointer, arguments).eax;
 }
 
+// How deep the calling thread's calls into Windows code nest, and the
+// forgetting of those above `depth` when the thread leaves them without
+// returning (ExitThread).
+std::uint32_t machineCallDepth();
+void abandonMachineCalls(std::uint32_t depth);
+
 }  // namespace winload

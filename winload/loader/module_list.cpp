@@ -77,6 +77,12 @@ bool describeAddress(std::uint32_t address, char* name, std::size_t size, std::u
   return true;
 }
 
+std::vector<LoadedModule*> loadedModules() {
+  std::vector<LoadedModule*> list;
+  for (auto& module : modules()) list.push_back(module.get());
+  return list;
+}
+
 void addModule(std::unique_ptr<LoadedModule> module) { modules().push_back(std::move(module)); }
 
 std::unique_ptr<LoadedModule> removeModule(std::uint32_t handle) {

@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "winload/loader/import_binding.h"
 #include "winload/loader/mapped_image.h"
 #include "winload/loader/static_tls.h"
+#include "winload/observed/holdings.h"
 
 namespace winload {
 
@@ -20,6 +22,7 @@ struct LoadedModule {
   ImportStubs stubs;
   StaticTls tls;
   std::uint32_t references = 1;
+  Holdings heldBeforeLoad;  // what the process held before the module came
 };
 
 // The loaded module with this handle, or null.
@@ -33,6 +36,9 @@ LoadedModule* moduleByName(std::string_view name);
 // The crash report's question (observed/crash_report.h): the base name of
 // the module that holds the address, and the offset into it.
 bool describeAddress(std::uint32_t address, char* name, std::size_t size, std::uint32_t& offset);
+
+// Every loaded module, in load order.
+std::vector<LoadedModule*> loadedModules();
 
 void addModule(std::unique_ptr<LoadedModule> module);
 std::unique_ptr<LoadedModule> removeModule(std::uint32_t handle);

@@ -205,6 +205,8 @@ inline constexpr std::uint32_t resourceHighBit = 0x80000000;
 
 inline constexpr std::uint32_t dllProcessDetach = 0;
 inline constexpr std::uint32_t dllProcessAttach = 1;
+inline constexpr std::uint32_t dllThreadAttach = 2;
+inline constexpr std::uint32_t dllThreadDetach = 3;
 
 inline constexpr std::uint16_t resourceTypeDialog = 5;
 

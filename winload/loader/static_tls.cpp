@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "winload/loader/load_error.h"
@@ -13,6 +14,7 @@ namespace winload {
 
 namespace {
 
+std::mutex indexLock;
 bool indexesInUse[staticTlsIndexCount];
 
 const pe::TlsDirectory32* tlsDirectoryOf(const MappedImage& image) {
@@ -43,22 +45,42 @@ void StaticTls::allocate(const MappedImage& image) {
   if (directory->endAddressOfRawData < directory->startAddressOfRawData) {
     throw LoadError("the TLS template ends before it starts");
   }
+  rvaOf(image, directory->startAddressOfRawData,
+        directory->endAddressOfRawData - directory->startAddressOfRawData);
+  const std::uint32_t indexRva = rvaOf(image, directory->addressOfIndex, 4);
+  {
+    const std::lock_guard<std::mutex> guard(indexLock);
+    std::uint32_t index = 0;
+    while (index < staticTlsIndexCount && indexesInUse[index]) ++index;
+    if (index == staticTlsIndexCount) throw LoadError("no free static TLS index");
+    indexesInUse[index] = true;
+    index_ = index;
+  }
+  allocated_ = true;
+  *image.at<std::uint32_t>(indexRva) = index_;
+  // Every thread gets its block at once, as Windows since Vista gives one to
+  // each thread that exists when a DLL with TLS is loaded.
+  forEachThreadBlock([&](ThreadBlock& thread) { addThread(image, thread); });
+}
+
+void StaticTls::addThread(const MappedImage& image, ThreadBlock& thread) {
+  if (!allocated_ || blocks_.count(&thread) != 0) return;
+  const pe::TlsDirectory32* directory = tlsDirectoryOf(image);
   const std::uint32_t templateSize =
       directory->endAddressOfRawData - directory->startAddressOfRawData;
-  const std::uint32_t templateRva = rvaOf(image, directory->startAddressOfRawData, templateSize);
-  const std::uint32_t indexRva = rvaOf(image, directory->addressOfIndex, 4);
+  void* block = std::calloc(1, templateSize + directory->sizeOfZeroFill + 1);
+  if (block == nullptr) throw LoadError("no memory for a TLS block");
+  std::memcpy(block, pointerAt<const void>(directory->startAddressOfRawData), templateSize);
+  blocks_[&thread] = block;
+  staticTlsArray(thread)[index_] = addressOf(block);
+}
 
-  std::uint32_t index = 0;
-  while (index < staticTlsIndexCount && indexesInUse[index]) ++index;
-  if (index == staticTlsIndexCount) throw LoadError("no free static TLS index");
-  block_ = std::calloc(1, templateSize + directory->sizeOfZeroFill + 1);
-  if (block_ == nullptr) throw LoadError("no memory for the TLS block");
-  std::memcpy(block_, image.at<const void>(templateRva), templateSize);
-  indexesInUse[index] = true;
-  index_ = index;
-  allocated_ = true;
-  staticTlsArray()[index] = addressOf(block_);
-  *image.at<std::uint32_t>(indexRva) = index;
+void StaticTls::removeThread(ThreadBlock& thread) {
+  const auto found = blocks_.find(&thread);
+  if (found == blocks_.end()) return;
+  staticTlsArray(thread)[index_] = 0;
+  std::free(found->second);
+  blocks_.erase(found);
 }
 
 void StaticTls::runCallbacks(const MappedImage& image, std::uint32_t reason) const {
@@ -76,10 +98,9 @@ void StaticTls::runCallbacks(const MappedImage& image, std::uint32_t reason) con
 
 void StaticTls::release() {
   if (!allocated_) return;
-  staticTlsArray()[index_] = 0;
+  while (!blocks_.empty()) removeThread(*blocks_.begin()->first);
+  const std::lock_guard<std::mutex> guard(indexLock);
   indexesInUse[index_] = false;
-  std::free(block_);
-  block_ = nullptr;
   allocated_ = false;
 }
 

@@ -1,13 +1,15 @@
 // The thread information block Windows code finds through the fs segment:
 // the exception list, the stack bounds, the self pointer, the client ids,
 // the static TLS array, the last error and the TLS slots, at the offsets
-// Windows has them. The loader runs the DLL on one thread, the one that
-// first loads a DLL; that thread's fs selects its block for good (i386
-// glibc uses gs, so fs is free).
+// Windows has them. Every thread that runs Windows code gets a block of its
+// own on its first use, selected by fs through an entry of the process's
+// local descriptor table (i386 glibc uses gs, so fs is free), until the
+// thread ends.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace winload {
 
@@ -58,11 +60,28 @@ static_assert(offsetof(ProcessBlock, imageBaseAddress) == 0x08);
 static_assert(sizeof(ProcessBlock) == 0x1000);
 #pragma pack(pop)
 
-// The block of the loader's thread, made and loaded into fs on first use.
-// Any other thread is refused loudly.
+// The calling thread's block, made and loaded into fs on the thread's first
+// use.
 ThreadBlock& currentThreadBlock();
+// The calling thread's block, or null when it has none (yet, or any more).
+ThreadBlock* existingThreadBlock();
+// Whether the calling thread is the process's first to run Windows code: the
+// one Windows starts the process on, which DLLs see attach and detach the
+// process, never a thread.
+bool isFirstThread();
+// Frees the calling thread's block, at the thread's end, after the DLLs have
+// seen it go.
+void releaseCurrentThreadBlock();
 
 // The per-thread array of static TLS blocks that offset 0x2C points to.
-std::uint32_t* staticTlsArray();
+std::uint32_t* staticTlsArray(ThreadBlock& block);
+// The slot of a TlsAlloc index in the block: the first 64 in the block, the
+// rest in the expansion array, made on first use (null when there is no
+// memory for it).
+std::uint32_t* tlsSlotOf(ThreadBlock& block, std::uint32_t index);
+
+// Every thread's block, one after the other, while no thread gets or frees
+// one.
+void forEachThreadBlock(const std::function<void(ThreadBlock&)>& visit);
 
 }  // namespace winload

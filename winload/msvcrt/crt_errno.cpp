@@ -4,8 +4,9 @@
 
 namespace winload {
 
+// Each thread's own, as msvcrt keeps it in its per-thread data.
 int& crtErrno() {
-  static int value = 0;
+  thread_local int value = 0;
   return value;
 }
 
@@ -13,7 +14,8 @@ int crtErrnoOf(DWORD win32Error) {
   switch (win32Error) {
     case error::fileNotFound:
     case error::pathNotFound:
-    case error::invalidName: return crt_errno::noEntry;
+    case error::invalidName:
+    case error::filenameExcedRange: return crt_errno::noEntry;
     case error::alreadyExists: return crt_errno::exists;
     case error::notEnoughMemory: return crt_errno::noMemory;
     case error::invalidHandle: return crt_errno::badFile;

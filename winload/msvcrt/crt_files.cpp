@@ -6,10 +6,14 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "winload/msvcrt/crt_errno.h"
+#include "winload/observed/faults.h"
 #include "winload/observed/records.h"
+#include "winload/win32/file_sharing.h"
 #include "winload/win32/last_error.h"
 #include "winload/win32/win32_errors.h"
 #include "winload/win32/windows_paths.h"
@@ -28,13 +32,20 @@ struct Descriptor {
   bool writable = false;
   bool text = true;
   bool endOfFileSeen = false;  // a Ctrl-Z was read in text mode
+  std::shared_ptr<SharedOpen> sharing;
 };
+
+// msvcrt locks each descriptor; one lock for the table does here.
+std::recursive_mutex& lock() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
 
 std::map<int, Descriptor>& descriptors() {
   static std::map<int, Descriptor> table = {
-      {0, {-1, true, false, true, false}},
-      {1, {-1, false, true, true, false}},
-      {2, {-1, false, true, true, false}},
+      {0, {-1, true, false, true, false, nullptr}},
+      {1, {-1, false, true, true, false, nullptr}},
+      {2, {-1, false, true, true, false, nullptr}},
   };
   return table;
 }
@@ -97,7 +108,7 @@ unsigned translateTextRead(Descriptor& descriptor, char* bytes, unsigned count) 
 
 bool writeAll(const Descriptor& descriptor, const char* bytes, std::size_t count) {
   if (descriptor.host < 0) {
-    consoleOutput().append(bytes, count);
+    recordConsoleOutput(bytes, count);
     ::write(2, bytes, count);
     return true;
   }
@@ -118,8 +129,28 @@ int open(const char* windowsPath, const OpenMode& mode) {
     setLastError(host.error);
     return failWithErrno(crtErrnoOf(host.error));
   }
+  if (host.device == paths::Device::absent) {
+    setLastError(error::fileNotFound);
+    return failWithErrno(crt_errno::noEntry);
+  }
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   const int descriptor = freeDescriptor();
   if (descriptor < 0) return failWithErrno(crt_errno::tooManyFiles);
+  if (host.device == paths::Device::console) {
+    descriptors()[descriptor] = {-1, mode.read, mode.write, mode.text, false, nullptr};
+    return descriptor;
+  }
+  // fopen shares the file for reading and writing (_SH_DENYNO).
+  const DWORD access =
+      (mode.read ? access::genericRead : 0) | (mode.write ? access::genericWrite : 0);
+  const DWORD shareMode = share::read | share::write;
+  auto sharing = std::make_shared<SharedOpen>();
+  if (host.device == paths::Device::none) {
+    if (const DWORD refused = sharing->admitPath(host.path.c_str(), access, shareMode)) {
+      setLastError(refused);
+      return failWithErrno(crt_errno::access);
+    }
+  }
   int flags = mode.read && mode.write ? O_RDWR : mode.write ? O_WRONLY : O_RDONLY;
   if (mode.append) flags |= O_APPEND;
   if (mode.create) flags |= O_CREAT;
@@ -136,14 +167,27 @@ int open(const char* windowsPath, const OpenMode& mode) {
     setLastError(error::accessDenied);
     return failWithErrno(crt_errno::access);
   }
-  descriptors()[descriptor] = {hostDescriptor, mode.read, mode.write, mode.text, false};
+  if (host.device == paths::Device::none) {
+    if (const DWORD refused = sharing->admit(hostDescriptor, access, shareMode)) {
+      ::close(hostDescriptor);
+      setLastError(refused);
+      return failWithErrno(crt_errno::access);
+    }
+  }
+  descriptors()[descriptor] = {hostDescriptor, mode.read, mode.write,
+                               mode.text,      false,     std::move(sharing)};
   return descriptor;
 }
 
 int read(int number, void* buffer, unsigned count) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   Descriptor* descriptor = find(number);
   if (descriptor == nullptr || !descriptor->readable) return failWithErrno(crt_errno::badFile);
-  if (count == 0 || descriptor->host < 0 || descriptor->endOfFileSeen) return 0;
+  if (descriptor->host < 0 && count != 0) {
+    recordFault("reading the console would wait for the keyboard");
+    return 0;
+  }
+  if (count == 0 || descriptor->endOfFileSeen) return 0;
   auto* bytes = static_cast<char*>(buffer);
   while (true) {
     const ssize_t got = ::read(descriptor->host, bytes, count);
@@ -155,6 +199,7 @@ int read(int number, void* buffer, unsigned count) {
 }
 
 int write(int number, const void* buffer, unsigned count) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   Descriptor* descriptor = find(number);
   if (descriptor == nullptr || !descriptor->writable) return failWithErrno(crt_errno::badFile);
   const auto* bytes = static_cast<const char*>(buffer);
@@ -175,6 +220,7 @@ int write(int number, const void* buffer, unsigned count) {
 }
 
 int close(int number) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   Descriptor* descriptor = find(number);
   if (descriptor == nullptr) return failWithErrno(crt_errno::badFile);
   if (descriptor->host >= 0) ::close(descriptor->host);

@@ -1,7 +1,7 @@
 // msvcrt's heap as the loader keeps it: every block the DLL allocates is
-// tracked, so a block freed twice, or a pointer freed that the heap never
-// handed out, is a recorded fault rather than silent corruption, and the
-// tests can count blocks and frees.
+// tracked (any thread may allocate and free), so a block freed twice, or a pointer freed that the
+// heap never handed out, is a recorded fault rather than silent corruption, and the tests can count
+// blocks and frees.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@ void* allocate(std::size_t size);
 void release(void* block);  // null is fine
 
 std::size_t liveBlocks();
+std::size_t liveBlockBytes();
 // Each allocation gets an id of its own, so that a block is told apart from
 // a later one at the same address: the id of the live block at `block` (0 if
 // none), and whether the block with that id has been freed.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "winload/loader/win32_types.h"
@@ -21,11 +22,17 @@ struct Block {
   std::uint32_t id;
 };
 
+std::mutex& lock() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 std::unordered_map<const void*, Block>& blocks() {
   static std::unordered_map<const void*, Block> live;
   return live;
 }
 
+std::size_t liveBytes = 0;
 std::uint32_t nextId = 1;
 // Allocations that may still succeed; negative: no limit.
 long allowedLeft = -1;
@@ -35,6 +42,7 @@ bool freeingHelps = false;
 }  // namespace
 
 void* allocate(std::size_t size) {
+  const std::lock_guard<std::mutex> guard(lock());
   if (allowedLeft == 0) return nullptr;
   if (allowedLeft > 0) --allowedLeft;
   // msvcrt hands out a distinct block for a size of 0 too.
@@ -46,29 +54,44 @@ void* allocate(std::size_t size) {
     std::free(block);
     return nullptr;
   }
+  liveBytes += size;
   return block;
 }
 
 void release(void* block) {
   if (block == nullptr) return;
+  const std::lock_guard<std::mutex> guard(lock());
   if (freeingHelps && allowedLeft == 0) allowedLeft = -1;
-  if (blocks().erase(block) == 0) {
+  const auto found = blocks().find(block);
+  if (found == blocks().end()) {
     char text[80];
     std::snprintf(text, sizeof text, "free(%p) of a block that is not allocated", block);
     recordFault(text);
     return;  // Windows' heap would be corrupted; the loader's is kept whole
   }
+  liveBytes -= found->second.size;
+  blocks().erase(found);
   std::free(block);
 }
 
-std::size_t liveBlocks() { return blocks().size(); }
+std::size_t liveBlocks() {
+  const std::lock_guard<std::mutex> guard(lock());
+  return blocks().size();
+}
+
+std::size_t liveBlockBytes() {
+  const std::lock_guard<std::mutex> guard(lock());
+  return liveBytes;
+}
 
 std::uint32_t blockId(const void* block) {
+  const std::lock_guard<std::mutex> guard(lock());
   const auto found = blocks().find(block);
   return found == blocks().end() ? 0 : found->second.id;
 }
 
 bool isFreed(std::uint32_t id) {
+  const std::lock_guard<std::mutex> guard(lock());
   if (id == 0 || id >= nextId) return false;
   for (const auto& [address, block] : blocks()) {
     if (block.id == id) return false;
@@ -77,23 +100,32 @@ bool isFreed(std::uint32_t id) {
 }
 
 void failAllocations(bool fail) {
+  const std::lock_guard<std::mutex> guard(lock());
   allowedLeft = fail ? 0 : -1;
   freeingHelps = false;
 }
 
 void runOutOfMemoryAfter(std::uint32_t allowed) {
+  const std::lock_guard<std::mutex> guard(lock());
   allowedLeft = allowed;
   freeingHelps = true;
 }
 
-std::uint32_t allocationsMade() { return nextId - 1; }
+std::uint32_t allocationsMade() {
+  const std::lock_guard<std::mutex> guard(lock());
+  return nextId - 1;
+}
 
 std::size_t sizeOf(const void* block) {
+  const std::lock_guard<std::mutex> guard(lock());
   const auto found = blocks().find(block);
   return found == blocks().end() ? 0 : found->second.size;
 }
 
-bool isAllocated(const void* block) { return blocks().count(block) == 1; }
+bool isAllocated(const void* block) {
+  const std::lock_guard<std::mutex> guard(lock());
+  return blocks().count(block) == 1;
+}
 
 }  // namespace winload::crt_heap
 

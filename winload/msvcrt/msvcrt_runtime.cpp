@@ -1,14 +1,17 @@
 // msvcrt's runtime support: the initializer tables, the internal locks,
-// errno, the "C" locale, and the calls that end the process or start a
-// thread.
+// errno, the "C" locale, the calls that end the process, and threads.
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "winload/loader/machine_call.h"
+#include "winload/loader/process_identity.h"
 #include "winload/loader/win32_types.h"
 #include "winload/msvcrt/crt_errno.h"
 #include "winload/msvcrt/msvcrt_module.h"
 #include "winload/observed/faults.h"
+#include "winload/win32/threads.h"
 
 namespace winload::msvcrt {
 
@@ -18,7 +21,23 @@ constexpr int lockCount = 36;  // msvcrt's _TOTAL_LOCKS
 constexpr int lcAll = 0;
 constexpr int lcMax = 5;  // LC_TIME
 
-int lockDepth[lockCount];
+// msvcrt's internal locks are critical sections: a thread holds one as
+// often as it took it, and another waits.
+struct InternalLock {
+  std::uint32_t owner = 0;
+  int depth = 0;
+};
+InternalLock locks[lockCount];
+
+std::mutex& locksGuard() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::condition_variable& lockLeft() {
+  static std::condition_variable left;
+  return left;
+}
 
 }  // namespace
 
@@ -53,15 +72,24 @@ void CRTAPI _lock(int number) {
     recordFault("_lock(" + std::to_string(number) + ") of no msvcrt lock");
     return;
   }
-  ++lockDepth[number];
+  std::unique_lock<std::mutex> guard(locksGuard());
+  InternalLock& lock = locks[number];
+  lockLeft().wait(guard, [&] { return lock.depth == 0 || lock.owner == currentThreadId(); });
+  lock.owner = currentThreadId();
+  ++lock.depth;
 }
 
 void CRTAPI _unlock(int number) {
-  if (number < 0 || number >= lockCount || lockDepth[number] == 0) {
-    recordFault("_unlock(" + std::to_string(number) + ") of a lock that is not held");
+  const std::lock_guard<std::mutex> guard(locksGuard());
+  if (number < 0 || number >= lockCount || locks[number].depth == 0 ||
+      locks[number].owner != currentThreadId()) {
+    recordFault("_unlock(" + std::to_string(number) + ") of a lock this thread does not hold");
     return;
   }
-  --lockDepth[number];
+  if (--locks[number].depth == 0) {
+    locks[number].owner = 0;
+    lockLeft().notify_all();
+  }
 }
 
 int* CRTAPI _errno() { return &crtErrno(); }
@@ -97,20 +125,32 @@ CrtLconv* CRTAPI localeconv() {
 
 [[noreturn]] void CRTAPI abort() { fatal("the DLL called abort()"); }
 
+// The process ends: the streams' buffers reach their files first.
 [[noreturn]] void CRTAPI exit(int code) {
+  flushAllStreams();
   fatal("the DLL called exit(" + std::to_string(code) + "), which would end the host");
 }
 
-// The loader runs one thread: a new one cannot be started, which
-// _beginthreadex reports as documented (0, errno EAGAIN).
-std::uint32_t CRTAPI _beginthreadex(void*, unsigned, void*, void*, unsigned, unsigned*) {
-  crtErrno() = crt_errno::again;
-  return 0;
+// A real thread; 0 with errno EINVAL for no start routine, EAGAIN when no
+// thread can be made.
+std::uint32_t CRTAPI _beginthreadex(void* /*security*/, unsigned stackSize, std::uint32_t start,
+                                    std::uint32_t parameter, unsigned flags, unsigned* id) {
+  if (start == 0) {
+    crtErrno() = crt_errno::invalid;
+    return 0;
+  }
+  DWORD threadId = 0;
+  HANDLE thread =
+      startThread(start, parameter, stackSize, (flags & createSuspended) != 0, &threadId);
+  if (thread == nullptr) {
+    crtErrno() = crt_errno::again;
+    return 0;
+  }
+  if (id != nullptr) *id = threadId;
+  return addressOf(thread);
 }
 
-[[noreturn]] void CRTAPI _endthreadex(unsigned code) {
-  fatal("_endthreadex(" + std::to_string(code) + ") would end the loader's only thread");
-}
+[[noreturn]] void CRTAPI _endthreadex(unsigned code) { exitCurrentThread(code); }
 
 }  // namespace winload::msvcrt
 
@@ -129,8 +169,8 @@ std::span<ApiEntry> msvcrtRuntimeApis() {
       WINLOAD_API("msvcrt.dll", _amsg_exit, cdeclFunction, minimal),
       WINLOAD_API("msvcrt.dll", abort, cdeclFunction, minimal),
       WINLOAD_API("msvcrt.dll", exit, cdeclFunction, minimal),
-      WINLOAD_API("msvcrt.dll", _beginthreadex, cdeclFunction, minimal),
-      WINLOAD_API("msvcrt.dll", _endthreadex, cdeclFunction, minimal),
+      WINLOAD_API("msvcrt.dll", _beginthreadex, cdeclFunction, faithful),
+      WINLOAD_API("msvcrt.dll", _endthreadex, cdeclFunction, faithful),
   };
   return entries;
 }

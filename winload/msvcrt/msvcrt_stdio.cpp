@@ -1,10 +1,16 @@
 // msvcrt's streams: _iob (stdin, stdout, stderr and the first open files, 32
 // bytes each as msvcrt lays FILE out), fopen's modes, and reading, writing
-// and formatted output through the low-level descriptors. Streams are
-// unbuffered, so every write reaches the descriptor at once.
+// and formatted output through the low-level descriptors. A file's stream
+// buffers what is written, 4096 bytes as msvcrt does, and hands it to the
+// descriptor only when the buffer is full, at fflush and fclose, and at
+// exit: until then the file does not have it. The console's streams write
+// at once.
+#include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <list>
+#include <mutex>
 
 #include "winload/msvcrt/crt_errno.h"
 #include "winload/msvcrt/crt_files.h"
@@ -31,11 +37,13 @@ namespace {
 
 constexpr int ioRead = 0x0001;
 constexpr int ioWrite = 0x0002;
+constexpr int ioOwnBuffer = 0x0008;  // _IOMYBUF: the buffer is the stream's
 constexpr int ioEof = 0x0010;
 constexpr int ioError = 0x0020;
 constexpr int ioReadWrite = 0x0080;
 constexpr int endOfFile = -1;
 constexpr int iobEntries = 20;
+constexpr int bufferSize = 4096;  // msvcrt's _INTERNAL_BUFSIZ
 
 }  // namespace
 
@@ -46,6 +54,12 @@ CrtFile _iob[iobEntries] = {
 };
 
 namespace {
+
+// msvcrt locks each stream; one lock for all does here.
+std::recursive_mutex& lock() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
 
 // Streams beyond the _iob array.
 std::list<CrtFile>& moreStreams() {
@@ -81,7 +95,23 @@ CrtFile* newStream() {
   }
 }
 
+bool isConsole(const CrtFile* file) { return file >= _iob && file < _iob + 3; }
+
+// Hands the buffered bytes to the descriptor; false when that fails.
+bool flushBuffer(CrtFile* file) {
+  if (file->base == nullptr || file->pointer == file->base) return true;
+  const auto pending = static_cast<unsigned>(file->pointer - file->base);
+  file->pointer = file->base;
+  file->count = 0;
+  if (crt_files::write(file->descriptor, file->base, pending) < 0) {
+    file->flags |= ioError;
+    return false;
+  }
+  return true;
+}
+
 void releaseStream(CrtFile* file) {
+  if ((file->flags & ioOwnBuffer) != 0) std::free(file->base);
   if (file >= _iob && file < _iob + iobEntries) {
     std::memset(file, 0, sizeof *file);
     return;
@@ -122,10 +152,38 @@ bool parseMode(const char* mode, crt_files::OpenMode& open, int& flags) {
   return true;
 }
 
+// The bytes of a write: into the buffer, which goes to the descriptor each
+// time it is full. The count written, or -1.
 int writeTo(CrtFile* file, const void* bytes, std::size_t count) {
-  const int written = crt_files::write(file->descriptor, bytes, static_cast<unsigned>(count));
-  if (written < 0) file->flags |= ioError;
-  return written;
+  if (isConsole(file)) {
+    const int written = crt_files::write(file->descriptor, bytes, static_cast<unsigned>(count));
+    if (written < 0) file->flags |= ioError;
+    return written;
+  }
+  if (file->base == nullptr) {
+    file->base = static_cast<char*>(std::malloc(bufferSize));
+    if (file->base == nullptr) {
+      crtErrno() = crt_errno::noMemory;
+      return -1;
+    }
+    file->flags |= ioOwnBuffer;
+    file->bufferSize = bufferSize;
+    file->pointer = file->base;
+  }
+  const auto* from = static_cast<const char*>(bytes);
+  std::size_t left = count;
+  while (left > 0) {
+    const std::size_t room =
+        static_cast<std::size_t>(file->bufferSize - (file->pointer - file->base));
+    const std::size_t taken = std::min(room, left);
+    std::memcpy(file->pointer, from, taken);
+    file->pointer += taken;
+    from += taken;
+    left -= taken;
+    if (file->pointer == file->base + file->bufferSize && !flushBuffer(file)) return -1;
+  }
+  file->count = static_cast<int>(file->bufferSize - (file->pointer - file->base));
+  return static_cast<int>(count);
 }
 
 int formatTo(CrtFile* file, const char* format, va_list arguments) {
@@ -145,6 +203,7 @@ int formatTo(CrtFile* file, const char* format, va_list arguments) {
 }  // namespace
 
 CrtFile* CRTAPI fopen(const char* path, const char* mode) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   crt_files::OpenMode open;
   int flags = 0;
   if (path == nullptr || !parseMode(mode, open, flags)) {
@@ -166,14 +225,26 @@ CrtFile* CRTAPI fopen(const char* path, const char* mode) {
 }
 
 int CRTAPI fclose(CrtFile* file) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   if (!checkStream(file, "fclose")) return endOfFile;
+  const bool flushed = flushBuffer(file);
   const int result = crt_files::close(file->descriptor);
   releaseStream(file);
-  return result == 0 ? 0 : endOfFile;
+  return flushed && result == 0 ? 0 : endOfFile;
+}
+
+// A null stream flushes every stream open.
+int CRTAPI fflush(CrtFile* file) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
+  if (file == nullptr) return flushAllStreams();
+  if (!checkStream(file, "fflush")) return endOfFile;
+  return flushBuffer(file) ? 0 : endOfFile;
 }
 
 std::size_t CRTAPI fread(void* buffer, std::size_t size, std::size_t count, CrtFile* file) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   if (!checkStream(file, "fread") || size == 0 || count == 0) return 0;
+  if (!flushBuffer(file)) return 0;  // what was written comes before what is read
   const std::size_t wanted = size * count;
   std::size_t got = 0;
   auto* bytes = static_cast<char*>(buffer);
@@ -190,28 +261,33 @@ std::size_t CRTAPI fread(void* buffer, std::size_t size, std::size_t count, CrtF
 }
 
 std::size_t CRTAPI fwrite(const void* buffer, std::size_t size, std::size_t count, CrtFile* file) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   if (!checkStream(file, "fwrite") || size == 0 || count == 0) return 0;
   const int written = writeTo(file, buffer, size * count);
   return written < 0 ? 0 : static_cast<std::size_t>(written) / size;
 }
 
 int CRTAPI fputc(int c, CrtFile* file) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   if (!checkStream(file, "fputc")) return endOfFile;
   const char byte = static_cast<char>(c);
   return writeTo(file, &byte, 1) == 1 ? c & 0xFF : endOfFile;
 }
 
 int CRTAPI fputs(const char* text, CrtFile* file) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   if (!checkStream(file, "fputs")) return endOfFile;
   return writeTo(file, text, std::strlen(text)) < 0 ? endOfFile : 0;
 }
 
 int CRTAPI vfprintf(CrtFile* file, const char* format, va_list arguments) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   if (!checkStream(file, "vfprintf")) return -1;
   return formatTo(file, format, arguments);
 }
 
 int CRTAPI fprintf(CrtFile* file, const char* format, ...) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   if (!checkStream(file, "fprintf")) return -1;
   va_list arguments;
   va_start(arguments, format);
@@ -221,6 +297,7 @@ int CRTAPI fprintf(CrtFile* file, const char* format, ...) {
 }
 
 int CRTAPI printf(const char* format, ...) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   va_list arguments;
   va_start(arguments, format);
   const int result = formatTo(&_iob[1], format, arguments);
@@ -232,12 +309,34 @@ int CRTAPI printf(const char* format, ...) {
 
 namespace winload {
 
+int flushAllStreams() {
+  using namespace msvcrt;
+  const std::lock_guard<std::recursive_mutex> guard(lock());
+  int result = 0;
+  for (int i = 3; i < iobEntries; ++i) {
+    if (_iob[i].flags != 0 && !flushBuffer(&_iob[i])) result = endOfFile;
+  }
+  for (CrtFile& stream : moreStreams()) {
+    if (!flushBuffer(&stream)) result = endOfFile;
+  }
+  return result;
+}
+
+std::size_t openStreams() {
+  using namespace msvcrt;
+  const std::lock_guard<std::recursive_mutex> guard(lock());
+  std::size_t count = moreStreams().size();
+  for (int i = 3; i < iobEntries; ++i) count += _iob[i].flags != 0 ? 1 : 0;
+  return count;
+}
+
 std::span<ApiEntry> msvcrtStdioApis() {
   using namespace msvcrt;
   static ApiEntry entries[] = {
       {"msvcrt.dll", "_iob", _iob, ApiKind::data, Fidelity::faithful},
       WINLOAD_API("msvcrt.dll", fopen, cdeclFunction, faithful),
       WINLOAD_API("msvcrt.dll", fclose, cdeclFunction, faithful),
+      WINLOAD_API("msvcrt.dll", fflush, cdeclFunction, faithful),
       WINLOAD_API("msvcrt.dll", fread, cdeclFunction, faithful),
       WINLOAD_API("msvcrt.dll", fwrite, cdeclFunction, faithful),
       WINLOAD_API("msvcrt.dll", fputc, cdeclFunction, faithful),

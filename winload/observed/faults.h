@@ -11,7 +11,7 @@ namespace winload {
 
 // Records a fault and goes on; tests check that none were recorded.
 void recordFault(std::string description);
-const std::vector<std::string>& recordedFaults();
+std::vector<std::string> recordedFaults();
 void clearFaults();
 
 // For what Windows would never return from (exit, abort, a wait that no

@@ -1,6 +1,7 @@
 // What the DLL did that a user or the processor would have seen, kept for
-// the tests: message boxes shown, instruction-cache flushes, and what it
-// wrote to its console streams.
+// the tests: message boxes shown, instruction-cache flushes, what it wrote to
+// its console streams, and the messages its dialog procedures received. Any
+// thread may add to them; a test reads copies.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +22,23 @@ struct FlushRecord {
   std::uint32_t size = 0;
 };
 
-std::vector<MessageBoxRecord>& shownMessageBoxes();
-std::vector<FlushRecord>& instructionCacheFlushes();
-// Everything written to stdout and stderr, as bytes after text-mode
-// translation.
-std::string& consoleOutput();
+struct DialogMessageRecord {
+  std::uint32_t window = 0;
+  std::uint32_t message = 0;
+  std::uint32_t wParam = 0;
+  std::uint32_t lParam = 0;
+};
+
+void recordMessageBox(MessageBoxRecord box);
+void recordFlush(FlushRecord flush);
+// Bytes written to stdout or stderr, after text-mode translation.
+void recordConsoleOutput(const char* bytes, std::size_t count);
+void recordDialogMessage(DialogMessageRecord message);
+
+std::vector<MessageBoxRecord> shownMessageBoxes();
+std::vector<FlushRecord> instructionCacheFlushes();
+std::string consoleOutput();
+std::vector<DialogMessageRecord> dialogMessages();
 
 void clearRecords();
 

@@ -8,6 +8,7 @@
 
 #include "winload/loader/module_list.h"
 #include "winload/loader/process_identity.h"
+#include "winload/loader/windows_threads.h"
 #include "winload/observed/faults.h"
 #include "winload/observed/records.h"
 #include "winload/win32/kernel_objects.h"
@@ -48,6 +49,7 @@ const HostMapping* mappingAt(const std::vector<HostMapping>& mappings, std::uint
 }
 
 Allocation allocationAt(const HostMapping& mapping, std::uint32_t address) {
+  const std::lock_guard<std::recursive_mutex> guard(loaderLock());
   if (const LoadedModule* module = moduleContaining(address)) {
     return {module->image->base(), module->image->base() + module->image->size(), true};
   }
@@ -142,7 +144,7 @@ BOOL WINAPI VirtualProtect(void* address, SIZE_T size, DWORD newProtection, DWOR
 // On x86 the processor keeps its caches coherent; the call is recorded.
 BOOL WINAPI FlushInstructionCache(HANDLE process, const void* address, SIZE_T size) {
   if (!refersToThisProcess(process)) return failWith(error::invalidHandle, FALSE_);
-  instructionCacheFlushes().push_back({addressOf(address), size});
+  recordFlush({addressOf(address), size});
   return TRUE_;
 }
 

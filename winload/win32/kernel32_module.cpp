@@ -6,6 +6,7 @@
 #include "winload/loader/loader.h"
 #include "winload/loader/module_list.h"
 #include "winload/loader/process_identity.h"
+#include "winload/loader/windows_threads.h"
 #include "winload/win32/last_error.h"
 #include "winload/win32/load_library.h"
 #include "winload/win32/wide_text.h"
@@ -19,6 +20,7 @@ std::uint32_t handleOf(HMODULE module) { return addressOf(module); }
 
 // The module's full Windows name, or false for an unknown handle.
 bool moduleFileName(std::uint32_t handle, std::string& name) {
+  const std::lock_guard<std::recursive_mutex> guard(loaderLock());
   if (handle == 0) {
     name = executableWindowsPath();
   } else if (const LoadedModule* module = moduleByHandle(handle)) {
@@ -32,6 +34,7 @@ bool moduleFileName(std::uint32_t handle, std::string& name) {
 }
 
 HMODULE moduleHandleByName(const std::string& name) {
+  const std::lock_guard<std::recursive_mutex> guard(loaderLock());
   if (const std::uint32_t builtIn = builtInModuleHandle(name)) return pointerAt<void>(builtIn);
   if (const LoadedModule* module = moduleByName(name))
     return pointerAt<void>(module->image->base());
@@ -46,7 +49,7 @@ HMODULE load(const std::string& name) {
   if (name.find_first_of("\\/") == std::string::npos)
     return failWith<HMODULE>(error::modNotFound, nullptr);
   try {
-    return pointerAt<void>(loadLibrary(withDefaultExtension(name)));
+    return pointerAt<void>(loadLibrary(withDefaultExtension(name), {}, maxPathLength));
   } catch (const LoadError&) {
     return failWith<HMODULE>(error::modNotFound, nullptr);
   } catch (...) {

@@ -1,5 +1,6 @@
-// kernel32's process and thread functions for the loader's one thread: ids,
-// priority, affinity, time, and the calls that would act on another thread.
+// kernel32's process and thread functions: ids, threads started and ended,
+// priority, affinity and time. A thread's context, and suspending a running
+// thread, are not offered.
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include "winload/observed/faults.h"
 #include "winload/win32/kernel_objects.h"
 #include "winload/win32/last_error.h"
+#include "winload/win32/threads.h"
 #include "winload/win32/win32_modules.h"
 
 namespace winload::kernel32 {
@@ -17,7 +19,7 @@ namespace {
 // 100-ns intervals between 1601-01-01 and 1970-01-01.
 constexpr std::uint64_t unixEpochAsFileTime = 116444736000000000ull;
 
-int threadPriority = priority::normal;
+thread_local int threadPriority = priority::normal;
 
 DWORD processorMask() {
   const long processors = sysconf(_SC_NPROCESSORS_ONLN);
@@ -64,8 +66,8 @@ BOOL WINAPI SetProcessAffinityMask(HANDLE process, DWORD mask) {
   return TRUE_;
 }
 
-// A context is defined only for a suspended thread, and the loader's one
-// thread is always running.
+// A context is defined only for a suspended thread, and the calling thread
+// runs.
 BOOL WINAPI GetThreadContext(HANDLE thread, void* /*context*/) {
   if (!refersToThisThread(thread)) return failWith(error::invalidHandle, FALSE_);
   return failWith(error::notSupported, FALSE_);
@@ -76,15 +78,43 @@ BOOL WINAPI SetThreadContext(HANDLE thread, const void* /*context*/) {
   return failWith(error::notSupported, FALSE_);
 }
 
+// Suspending a running thread, the caller's own among them, is not offered:
+// the caller's would never return.
 DWORD WINAPI SuspendThread(HANDLE thread) {
-  if (!refersToThisThread(thread)) return failWith(error::invalidHandle, suspendFailed);
-  fatal("SuspendThread of the only thread would never return");
+  if (refersToThisThread(thread)) fatal("SuspendThread of the calling thread would never return");
+  const std::shared_ptr<KernelObject> object = objectOf(thread);
+  if (object == nullptr || object->kind != KernelObject::Kind::thread)
+    return failWith(error::invalidHandle, suspendFailed);
+  return failWith(error::notSupported, suspendFailed);
 }
 
-// The thread is not suspended: its previous suspend count is 0.
+// A thread started suspended runs; any other is not suspended (its previous
+// count is 0).
 DWORD WINAPI ResumeThread(HANDLE thread) {
-  if (!refersToThisThread(thread)) return failWith(error::invalidHandle, suspendFailed);
-  return 0;
+  if (refersToThisThread(thread)) return 0;
+  const std::shared_ptr<KernelObject> object = objectOf(thread);
+  if (object == nullptr || object->kind != KernelObject::Kind::thread)
+    return failWith(error::invalidHandle, suspendFailed);
+  return resumeThread(object);
+}
+
+HANDLE WINAPI CreateThread(void* /*securityAttributes*/, SIZE_T stackSize, std::uint32_t start,
+                           std::uint32_t parameter, DWORD flags, DWORD* id) {
+  if (start == 0) return failWith<HANDLE>(error::invalidParameter, nullptr);
+  return startThread(start, parameter, stackSize, (flags & createSuspended) != 0, id);
+}
+
+[[noreturn]] void WINAPI ExitThread(DWORD code) { exitCurrentThread(code); }
+
+BOOL WINAPI GetExitCodeThread(HANDLE thread, DWORD* code) {
+  const std::shared_ptr<KernelObject> object =
+      thread == currentThreadPseudoHandle ? currentThreadObject() : objectOf(thread);
+  if (object == nullptr || object->kind != KernelObject::Kind::thread)
+    return failWith(error::invalidHandle, FALSE_);
+  if (code == nullptr) return failWith(error::noAccess, FALSE_);
+  const std::lock_guard<std::recursive_mutex> guard(objectLock());
+  *code = object->signalled ? object->exitCode : threadStillActive;
+  return TRUE_;
 }
 
 void WINAPI Sleep(DWORD milliseconds) {
@@ -140,6 +170,9 @@ std::span<ApiEntry> kernel32ThreadApis() {
       WINLOAD_API("KERNEL32.dll", SetThreadContext, stdcallFunction, minimal),
       WINLOAD_API("KERNEL32.dll", SuspendThread, stdcallFunction, minimal),
       WINLOAD_API("KERNEL32.dll", ResumeThread, stdcallFunction, minimal),
+      WINLOAD_API("KERNEL32.dll", CreateThread, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", ExitThread, stdcallFunction, faithful),
+      WINLOAD_API("KERNEL32.dll", GetExitCodeThread, stdcallFunction, faithful),
       WINLOAD_API("KERNEL32.dll", Sleep, stdcallFunction, faithful),
       WINLOAD_API("KERNEL32.dll", GetSystemTimeAsFileTime, stdcallFunction, faithful),
       WINLOAD_API("KERNEL32.dll", GetTickCount64, stdcallFunction, faithful),

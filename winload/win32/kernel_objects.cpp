@@ -28,7 +28,18 @@ KernelObject::~KernelObject() {
   if (descriptor >= 0) ::close(descriptor);
 }
 
+std::recursive_mutex& objectLock() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+std::condition_variable_any& objectChanged() {
+  static std::condition_variable_any changed;
+  return changed;
+}
+
 HANDLE insertHandle(std::shared_ptr<KernelObject> object, bool inheritable) {
+  const std::lock_guard<std::recursive_mutex> guard(objectLock());
   const std::uint32_t handle = nextHandle;
   nextHandle += 4;
   table()[handle] = {std::move(object), inheritable};
@@ -36,22 +47,38 @@ HANDLE insertHandle(std::shared_ptr<KernelObject> object, bool inheritable) {
 }
 
 std::shared_ptr<KernelObject> objectOf(HANDLE handle) {
+  const std::lock_guard<std::recursive_mutex> guard(objectLock());
   const auto found = table().find(addressOf(handle));
   return found == table().end() ? nullptr : found->second.object;
 }
 
-bool closeHandle(HANDLE handle) { return table().erase(addressOf(handle)) == 1; }
+bool closeHandle(HANDLE handle) {
+  std::shared_ptr<KernelObject> closed;  // released after the lock
+  const std::lock_guard<std::recursive_mutex> guard(objectLock());
+  const auto found = table().find(addressOf(handle));
+  if (found == table().end()) return false;
+  closed = std::move(found->second.object);
+  table().erase(found);
+  return true;
+}
 
 bool handleIsInheritable(HANDLE handle) {
+  const std::lock_guard<std::recursive_mutex> guard(objectLock());
   const auto found = table().find(addressOf(handle));
   return found != table().end() && found->second.inheritable;
 }
 
 std::shared_ptr<KernelObject> namedObject(const std::string& name) {
+  const std::lock_guard<std::recursive_mutex> guard(objectLock());
   for (const auto& [handle, entry] : table()) {
     if (!name.empty() && entry.object->name == name) return entry.object;
   }
   return nullptr;
+}
+
+std::size_t openHandleCount() {
+  const std::lock_guard<std::recursive_mutex> guard(objectLock());
+  return table().size();
 }
 
 bool refersToThisProcess(HANDLE handle) {

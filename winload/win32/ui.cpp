@@ -1,6 +1,6 @@
 #include "winload/win32/ui.h"
 
-#include <optional>
+#include <mutex>
 
 #include "winload/win32/message_queue.h"
 
@@ -12,7 +12,31 @@ bool acceptsInput(const Window& window) {
   return (window.style & style::disabled) == 0 && (window.style & style::visible) != 0;
 }
 
+std::mutex& handlerLock() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+MessageBoxHandler& handler() {
+  static MessageBoxHandler current;
+  return current;
+}
+
 }  // namespace
+
+void setMessageBoxHandler(MessageBoxHandler newHandler) {
+  const std::lock_guard<std::mutex> guard(handlerLock());
+  handler() = std::move(newHandler);
+}
+
+int answerMessageBox(std::uint32_t box, int firstButton) {
+  MessageBoxHandler current;
+  {
+    const std::lock_guard<std::mutex> guard(handlerLock());
+    current = handler();
+  }
+  return current ? current(box) : firstButton;
+}
 
 std::uint32_t createHostWindow() {
   Window window;

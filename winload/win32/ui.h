@@ -1,9 +1,11 @@
 // What the host and the user do to windows, for the tests: the host's own
-// window, clicks, typing, resizing and destroying, and a look at a window.
+// window, clicks, typing, resizing and destroying, answering a message box,
+// and a look at a window.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,17 @@ void resize(std::uint32_t window, int width, int height);
 // DestroyWindow: WM_DESTROY to the window, then its children go, then
 // WM_NCDESTROY; the handles are invalid afterwards.
 void destroy(std::uint32_t window);
+
+// What the user does while a message box is open. The box is a window of
+// its own (its caption the window's text, its message a static control, its
+// buttons controls with their ID* ids). Its modal loop lets the host and the
+// page run meanwhile, so the handler may act on other windows and call into
+// the DLL, which may even show another box; it returns the id of the button
+// the user presses. Without a handler the box's first button is pressed.
+using MessageBoxHandler = std::function<int(std::uint32_t box)>;
+void setMessageBoxHandler(MessageBoxHandler handler);
+// The answer to an open box whose first button is `firstButton`.
+int answerMessageBox(std::uint32_t box, int firstButton);
 
 // The windows' thread runs its message loop until the queue is empty: each
 // message posted since, in order, goes to its window's procedure (a

@@ -73,17 +73,35 @@ std::uint32_t firstTabStop(const Window& dialog) {
   return 0;
 }
 
-std::uint32_t createFromTemplate(const DialogTemplate& dialog, std::uint32_t parent,
+#pragma pack(push, 1)
+struct WindowPos {
+  std::uint32_t window;
+  std::uint32_t insertAfter;
+  std::int32_t x, y, cx, cy;
+  UINT flags;
+};
+#pragma pack(pop)
+static_assert(sizeof(WindowPos) == 28);
+
+// The handle of the font the template names; the loader draws nothing, so
+// one stands for every font.
+constexpr std::uint32_t templateFont = 0x0A0A0010;
+
+std::uint32_t createDialogWindow(const DialogTemplate& dialog, std::uint32_t parent,
                                  std::uint32_t procedure) {
   Window window;
   window.parent = parent;
   window.className = "#32770";
   window.text = dialog.title;
-  window.style = dialog.style;
+  window.style = dialog.style & ~style::visible;  // shown once initialised
   window.exStyle = dialog.exStyle;
   window.rect = pixelsOf(dialog.position);
+  window.dialog = true;
   window.dialogProcedure = procedure;
-  const std::uint32_t handle = createWindow(std::move(window));
+  return createWindow(std::move(window));
+}
+
+void createControls(const DialogTemplate& dialog, std::uint32_t handle) {
   for (const ControlTemplate& control : dialog.controls) {
     Window item;
     item.parent = handle;
@@ -95,13 +113,39 @@ std::uint32_t createFromTemplate(const DialogTemplate& dialog, std::uint32_t par
     item.rect = pixelsOf(control.position);
     createWindow(std::move(item));
   }
-  return handle;
+}
+
+// ShowWindow of a dialog made visible: WM_SHOWWINDOW, then the position
+// changing and changed, neither moved nor sized.
+void show(std::uint32_t handle) {
+  Window* window = findWindow(handle);
+  if (window == nullptr) return;
+  window->style |= style::visible;
+  const PixelRect rect = window->rect;
+  sendToDialogProcedure(handle, message::showWindow, TRUE_, 0);
+  WindowPos position{handle,
+                     0,
+                     rect.left,
+                     rect.top,
+                     rect.right - rect.left,
+                     rect.bottom - rect.top,
+                     windowPos::noSize | windowPos::noMove | windowPos::noZOrder |
+                         windowPos::noActivate | windowPos::showWindow};
+  sendToDialogProcedure(handle, message::windowPosChanging, 0, addressOf(&position));
+  sendToDialogProcedure(handle, message::windowPosChanged, 0, addressOf(&position));
 }
 
 }  // namespace
 
-// WM_INITDIALOG is the first message the procedure receives, with the first
-// control that takes the focus and the caller's parameter.
+// The dialog procedure hears, in this order: WM_SETFONT when the template
+// names a font, before the controls are made; WM_INITDIALOG with the first
+// control that takes the focus and the caller's parameter; when that answers
+// TRUE the focus goes to that control, and an edit box says so
+// (EN_SETFOCUS); then, for a template with WS_VISIBLE, the showing of the
+// window. WM_SIZE and WM_MOVE come while Windows makes the window, before
+// the procedure is set, so the procedure never hears them, nor WM_CREATE.
+// The procedure may destroy the dialog at any of these; the call then
+// returns null.
 HWND WINAPI CreateDialogParamA(HMODULE instance, const char* templateName, HWND parent,
                                std::uint32_t dialogProcedure, LONG_PTR initParameter) {
   const LoadedModule* module = moduleByHandle(addressOf(instance));
@@ -120,10 +164,24 @@ HWND WINAPI CreateDialogParamA(HMODULE instance, const char* templateName, HWND 
   if (parent == nullptr && (dialog->style & style::child) != 0) {
     return failWith<HWND>(error::tlwWithWsChild, nullptr);
   }
-  const std::uint32_t handle = createFromTemplate(*dialog, addressOf(parent), dialogProcedure);
-  sendToDialogProcedure(handle, message::initDialog, firstTabStop(*findWindow(handle)),
-                        static_cast<std::uint32_t>(initParameter));
-  if (findWindow(handle) == nullptr) return nullptr;  // destroyed while it was initialised
+  const std::uint32_t handle = createDialogWindow(*dialog, addressOf(parent), dialogProcedure);
+  if ((dialog->style & style::dialogSetFont) != 0) {
+    sendToDialogProcedure(handle, message::setFont, templateFont, FALSE_);
+    if (findWindow(handle) == nullptr) return nullptr;
+  }
+  createControls(*dialog, handle);
+  const std::uint32_t focus = firstTabStop(*findWindow(handle));
+  const std::uint32_t setFocus = sendToDialogProcedure(handle, message::initDialog, focus,
+                                                       static_cast<std::uint32_t>(initParameter));
+  if (findWindow(handle) == nullptr) return nullptr;
+  if (setFocus != 0 && focus != 0) {
+    const Window* control = findWindow(focus);
+    if (control != nullptr && control->className == "Edit")
+      notifyParent(*control, notification::editSetFocus);
+    if (findWindow(handle) == nullptr) return nullptr;
+  }
+  if ((dialog->style & style::visible) != 0) show(handle);
+  if (findWindow(handle) == nullptr) return nullptr;
   return pointerAt<void>(handle);
 }
 
@@ -183,7 +241,6 @@ UINT WINAPI IsDlgButtonChecked(HWND dialog, int id) {
 LONG WINAPI GetWindowLongA(HWND handle, int index) {
   const Window* window = windowOrFail(handle);
   if (window == nullptr) return 0;
-  const bool dialog = window->dialogProcedure != 0;
   switch (index) {
     case windowLong::style: return static_cast<LONG>(window->style);
     case windowLong::exStyle: return static_cast<LONG>(window->exStyle);
@@ -191,14 +248,44 @@ LONG WINAPI GetWindowLongA(HWND handle, int index) {
     case windowLong::parent: return static_cast<LONG>(window->parent);
     case windowLong::userData: return static_cast<LONG>(window->userData);
     case windowLong::dialogMessageResult:
-      if (dialog) return static_cast<LONG>(window->messageResult);
+      if (window->dialog) return static_cast<LONG>(window->messageResult);
       break;
     case windowLong::dialogProcedure:
-      if (dialog) return static_cast<LONG>(window->dialogProcedure);
+      if (window->dialog) return static_cast<LONG>(window->dialogProcedure);
       break;
     default: break;
   }
   return failWith<LONG>(error::invalidIndex, 0);
+}
+
+// The previous value. A dialog procedure of 0 leaves the dialog to the
+// default processing: nothing of a DLL is called for it any more.
+LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value) {
+  Window* window = windowOrFail(handle);
+  if (window == nullptr) return 0;
+  const auto bits = static_cast<std::uint32_t>(value);
+  std::uint32_t* field = nullptr;
+  switch (index) {
+    case windowLong::style: field = &window->style; break;
+    case windowLong::exStyle: field = &window->exStyle; break;
+    case windowLong::userData: field = &window->userData; break;
+    case windowLong::id: {
+      const LONG previous = window->id;
+      window->id = value;
+      return previous;
+    }
+    case windowLong::dialogMessageResult:
+      if (window->dialog) field = &window->messageResult;
+      break;
+    case windowLong::dialogProcedure:
+      if (window->dialog) field = &window->dialogProcedure;
+      break;
+    default: break;
+  }
+  if (field == nullptr) return failWith<LONG>(error::invalidIndex, 0);
+  const auto previous = static_cast<LONG>(*field);
+  *field = bits;
+  return previous;
 }
 
 BOOL WINAPI GetWindowPlacement(HWND handle, WindowPlacement* placement) {
@@ -247,6 +334,7 @@ std::span<ApiEntry> user32DialogApis() {
       WINLOAD_API("USER32.dll", CheckDlgButton, stdcallFunction, faithful),
       WINLOAD_API("USER32.dll", IsDlgButtonChecked, stdcallFunction, faithful),
       WINLOAD_API("USER32.dll", GetWindowLongA, stdcallFunction, faithful),
+      WINLOAD_API("USER32.dll", SetWindowLongA, stdcallFunction, faithful),
       WINLOAD_API("USER32.dll", GetWindowPlacement, stdcallFunction, faithful),
       WINLOAD_API("USER32.dll", SetWindowPlacement, stdcallFunction, faithful),
   };

@@ -5,6 +5,8 @@
 // headers have them.
 #pragma once
 
+#include <cstddef>
+
 #include "winload/loader/win32_types.h"
 
 namespace winload {
@@ -18,6 +20,7 @@ inline constexpr DWORD accessDenied = 5;
 inline constexpr DWORD invalidHandle = 6;
 inline constexpr DWORD notEnoughMemory = 8;
 inline constexpr DWORD badLength = 24;
+inline constexpr DWORD sharingViolation = 32;
 inline constexpr DWORD notSupported = 50;
 inline constexpr DWORD invalidParameter = 87;
 inline constexpr DWORD insufficientBuffer = 122;
@@ -25,6 +28,7 @@ inline constexpr DWORD invalidName = 123;
 inline constexpr DWORD modNotFound = 126;
 inline constexpr DWORD procNotFound = 127;
 inline constexpr DWORD alreadyExists = 183;
+inline constexpr DWORD filenameExcedRange = 206;
 inline constexpr DWORD noMoreItems = 259;
 inline constexpr DWORD notOwner = 288;
 inline constexpr DWORD tooManyPosts = 298;
@@ -71,19 +75,37 @@ inline constexpr DWORD imageType = 0x1000000;
 inline constexpr std::uint32_t highestUserAddress = 0x7FFEFFFF;
 }  // namespace memory
 
-// CreateFileA's desired access and creation disposition.
+// CreateFileA's desired access, share mode and creation disposition.
 namespace access {
 inline constexpr DWORD genericRead = 0x80000000;
+inline constexpr DWORD genericWrite = 0x40000000;
 }  // namespace access
+namespace share {
+inline constexpr DWORD read = 0x01;
+inline constexpr DWORD write = 0x02;
+inline constexpr DWORD remove = 0x04;  // FILE_SHARE_DELETE
+}  // namespace share
 namespace creation {
+inline constexpr DWORD createNew = 1;
+inline constexpr DWORD createAlways = 2;
 inline constexpr DWORD openExisting = 3;
+inline constexpr DWORD openAlways = 4;
+inline constexpr DWORD truncateExisting = 5;
 }  // namespace creation
+
+// The longest paths the ANSI file functions take without the long-path
+// opt-in, in characters without the terminating zero: MAX_PATH (260) less
+// the zero, and for CreateDirectoryA MAX_PATH - 12 (room for an 8.3 name)
+// less the zero.
+inline constexpr std::size_t maxPathLength = 259;
+inline constexpr std::size_t maxDirectoryPathLength = 247;
 
 // FILE_ATTRIBUTE_*, and GetFileType's answers.
 namespace attribute {
 inline constexpr DWORD invalid = 0xFFFFFFFF;
 inline constexpr DWORD readOnly = 0x01;
 inline constexpr DWORD directory = 0x10;
+inline constexpr DWORD archive = 0x20;
 inline constexpr DWORD normal = 0x80;
 }  // namespace attribute
 namespace fileType {
@@ -112,6 +134,8 @@ inline constexpr int timeCritical = 15;
 inline constexpr int errorReturn = 0x7FFFFFFF;
 }  // namespace priority
 inline constexpr DWORD suspendFailed = 0xFFFFFFFF;
+inline constexpr DWORD createSuspended = 0x04;
+inline constexpr DWORD threadStillActive = 259;  // STILL_ACTIVE
 inline constexpr DWORD tlsOutOfIndexes = 0xFFFFFFFF;
 
 // Code pages and the flags of the conversions and of FormatMessageA.
@@ -137,6 +161,7 @@ inline constexpr DWORD maximumParameters = 15;
 
 // Window styles (WS_*, DS_*, ES_*, BS_*).
 namespace style {
+inline constexpr std::uint32_t popup = 0x80000000;
 inline constexpr std::uint32_t child = 0x40000000;
 inline constexpr std::uint32_t visible = 0x10000000;
 inline constexpr std::uint32_t disabled = 0x08000000;
@@ -161,6 +186,10 @@ inline constexpr UINT indeterminate = 2;
 namespace message {
 inline constexpr std::uint32_t destroy = 0x0002;
 inline constexpr std::uint32_t size = 0x0005;
+inline constexpr std::uint32_t showWindow = 0x0018;
+inline constexpr std::uint32_t setFont = 0x0030;
+inline constexpr std::uint32_t windowPosChanging = 0x0046;
+inline constexpr std::uint32_t windowPosChanged = 0x0047;
 inline constexpr std::uint32_t ncDestroy = 0x0082;
 inline constexpr std::uint32_t initDialog = 0x0110;
 inline constexpr std::uint32_t command = 0x0111;
@@ -170,6 +199,7 @@ inline constexpr std::uint32_t sizeRestored = 0;
 // WM_COMMAND notification codes of buttons (BN_*) and edit boxes (EN_*).
 namespace notification {
 inline constexpr std::uint32_t buttonClicked = 0x0000;
+inline constexpr std::uint32_t editSetFocus = 0x0100;
 inline constexpr std::uint32_t editChange = 0x0300;
 inline constexpr std::uint32_t editUpdate = 0x0400;
 }  // namespace notification
@@ -185,10 +215,24 @@ inline constexpr int dialogMessageResult = 0;
 inline constexpr int dialogProcedure = 4;
 }  // namespace windowLong
 
-// SW_* of a window placement.
+// Message boxes: the mask of MB_'s button sets, and the id of the box's
+// text.
+namespace messageBox {
+inline constexpr UINT buttonSetMask = 0x0F;
+inline constexpr std::int32_t textId = 0xFFFF;
+}  // namespace messageBox
+
+// SW_* of a window placement, and SWP_* of a WINDOWPOS.
 namespace show {
 inline constexpr UINT hide = 0;
 inline constexpr UINT normal = 1;
 }  // namespace show
+namespace windowPos {
+inline constexpr UINT noSize = 0x0001;
+inline constexpr UINT noMove = 0x0002;
+inline constexpr UINT noZOrder = 0x0004;
+inline constexpr UINT noActivate = 0x0010;
+inline constexpr UINT showWindow = 0x0040;
+}  // namespace windowPos
 
 }  // namespace winload

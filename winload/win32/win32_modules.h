@@ -11,6 +11,11 @@ namespace winload {
 // Registers both modules' implementations; again does nothing.
 void registerWin32Modules();
 
+// What the modules hold, for the accounting (observed/holdings.h), which
+// registerWin32Modules enters.
+std::size_t liveCriticalSections();
+std::size_t allocatedTlsIndexes();
+
 // The tables, one per file of implementations.
 std::span<ApiEntry> kernel32FileApis();
 std::span<ApiEntry> kernel32ModuleApis();

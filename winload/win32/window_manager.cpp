@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "winload/loader/machine_call.h"
+#include "winload/loader/module_list.h"
+#include "winload/loader/windows_threads.h"
+#include "winload/observed/faults.h"
+#include "winload/observed/records.h"
 
 namespace winload {
 
 namespace {
+
+// Windows are the host's and the user's, driven from the test's thread; a
+// DLL's other threads may still make message boxes.
+std::recursive_mutex& lock() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
 
 std::map<std::uint32_t, Window>& table() {
   static std::map<std::uint32_t, Window> windows;
@@ -20,9 +32,15 @@ bool isSingleLineEdit(const Window& window) {
   return window.className == "Edit" && (window.style & style::editMultiLine) == 0;
 }
 
+bool inLoadedModule(std::uint32_t address) {
+  const std::lock_guard<std::recursive_mutex> guard(loaderLock());
+  return moduleContaining(address) != nullptr;
+}
+
 }  // namespace
 
 std::uint32_t createWindow(Window window) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   window.handle = nextHandle;
   nextHandle += 0x10;
   const std::uint32_t handle = window.handle;
@@ -33,11 +51,13 @@ std::uint32_t createWindow(Window window) {
 }
 
 Window* findWindow(std::uint32_t handle) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   const auto found = table().find(handle);
   return found == table().end() ? nullptr : &found->second;
 }
 
 Window* findChild(std::uint32_t parent, std::int32_t id) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   const Window* window = findWindow(parent);
   if (window == nullptr) return nullptr;
   for (std::uint32_t child : window->children) {
@@ -48,6 +68,7 @@ Window* findChild(std::uint32_t parent, std::int32_t id) {
 }
 
 void forgetWindow(std::uint32_t handle) {
+  const std::lock_guard<std::recursive_mutex> guard(lock());
   Window* window = findWindow(handle);
   if (window == nullptr) return;
   const std::vector<std::uint32_t> children = window->children;
@@ -58,11 +79,22 @@ void forgetWindow(std::uint32_t handle) {
 
 std::uint32_t sendToDialogProcedure(std::uint32_t dialog, std::uint32_t message,
                                     std::uint32_t wParam, std::uint32_t lParam) {
-  const Window* window = findWindow(dialog);
-  if (window == nullptr || window->dialogProcedure == 0) return 0;
-  char what[64];
-  std::snprintf(what, sizeof what, "the dialog procedure (message 0x%04X)", message);
-  return callStdcall(what, window->dialogProcedure, {dialog, message, wParam, lParam});
+  std::uint32_t procedure = 0;
+  {
+    const std::lock_guard<std::recursive_mutex> guard(lock());
+    const Window* window = findWindow(dialog);
+    if (window == nullptr || window->dialogProcedure == 0) return 0;
+    procedure = window->dialogProcedure;
+  }
+  char what[96];
+  std::snprintf(what, sizeof what, "the dialog procedure at 0x%08X (message 0x%04X)", procedure,
+                message);
+  if (!inLoadedModule(procedure)) {
+    recordFault(std::string(what) + " lies in no loaded module: its DLL is gone");
+    return 0;
+  }
+  recordDialogMessage({dialog, message, wParam, lParam});
+  return callStdcall(what, procedure, {dialog, message, wParam, lParam});
 }
 
 void notifyParent(const Window& control, std::uint32_t code) {

@@ -1,7 +1,10 @@
 // The loader's windows: the host's window, dialogs made from resources and
-// their controls, each with the state user32 keeps for it (class, text,
-// styles, id, rectangle, check state). Messages a dialog procedure receives
-// are sent through here, as stdcall calls into the DLL.
+// their controls, message boxes, each with the state user32 keeps for it
+// (class, text, styles, id, rectangle, check state). Messages a dialog
+// procedure receives are sent through here, as stdcall calls into the DLL,
+// and recorded (observed/records.h). A dialog procedure that lies in no
+// loaded module (its DLL was unloaded) is never called: the call is a
+// recorded fault, where Windows would crash.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,8 @@ struct Window {
   std::int32_t id = 0;
   PixelRect rect;  // in the parent's client coordinates
   int checkState = 0;
-  std::uint32_t dialogProcedure = 0;  // a dialog's DLGPROC, 0 for other windows
+  bool dialog = false;                // made by the dialog manager: a dialog or a message box
+  std::uint32_t dialogProcedure = 0;  // a dialog's DLGPROC; 0: none, the default processing only
   std::uint32_t userData = 0;
   std::uint32_t messageResult = 0;
 };
@@ -46,7 +50,7 @@ Window* findChild(std::uint32_t parent, std::int32_t id);
 void forgetWindow(std::uint32_t handle);
 
 // Sends a message to the dialog procedure of `dialog`, if it has one; its
-// answer, 0 otherwise.
+// answer, 0 otherwise. The window may be gone when it returns.
 std::uint32_t sendToDialogProcedure(std::uint32_t dialog, std::uint32_t message,
                                     std::uint32_t wParam, std::uint32_t lParam);
 // WM_COMMAND from a control to its parent's dialog procedure.

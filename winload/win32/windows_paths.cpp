@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -91,14 +92,32 @@ std::vector<std::string> namesOf(std::string_view rest) {
   return names;
 }
 
+// The device a file name stands for, whatever folder it is in: the name up to
+// its first "." or ":", without trailing spaces, in any case.
+Device deviceNamed(std::string_view name) {
+  const std::size_t end = name.find_first_of(".:");
+  std::string base(name.substr(0, end));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (base == "NUL") return Device::nul;
+  if (base == "CON") return Device::console;
+  if (base == "PRN" || base == "AUX") return Device::absent;
+  if (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' &&
+      base[3] <= '9') {
+    return Device::absent;
+  }
+  return Device::none;
+}
+
 }  // namespace
 
 void setDriveRoot(std::string hostFolder) { root = std::move(hostFolder); }
 const std::string& driveRoot() { return root; }
 void setCurrentDirectory(std::string windowsFolder) { currentDirectory = std::move(windowsFolder); }
 
-HostPath toHostPath(std::string_view windowsPath) {
+HostPath toHostPath(std::string_view windowsPath, std::size_t maxLength) {
   if (root.empty() || windowsPath.empty()) return {"", error::pathNotFound};
+  if (windowsPath.size() > maxLength) return {"", error::filenameExcedRange};
   std::string full;
   if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1])) {
     return {"", error::pathNotFound};  // network and device paths
@@ -116,8 +135,17 @@ HostPath toHostPath(std::string_view windowsPath) {
   } else {
     full = currentDirectory.substr(2) + "\\" + std::string(windowsPath);
   }
+  const std::vector<std::string> names = namesOf(full);
+  if (!names.empty()) {
+    const Device device = deviceNamed(names.back());
+    if (device == Device::nul) return {"/dev/null", 0, device};
+    if (device != Device::none) return {"", 0, device};
+  }
+  std::size_t fullLength = 2;  // "C:"
+  for (const std::string& name : names) fullLength += 1 + name.size();
+  if (std::max<std::size_t>(fullLength, 3) > maxLength) return {"", error::filenameExcedRange};
   std::string host = root;
-  for (const std::string& name : namesOf(full)) {
+  for (const std::string& name : names) {
     if (!isValidName(name)) return {"", error::invalidName};
     host += "/" + existingSpelling(host, name);
   }
