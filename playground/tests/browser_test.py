@@ -280,11 +280,19 @@ class PageTest(OnAFreshPage):
         browser.wait(lambda: browser.diagnostics() == [], "-Wno-operator-assignment silences it")
         browser.find('[data-testid="warning"][value="operator-assignment"]').click()
         browser.find('[data-testid="werror"]').click()
+        # The list is rebuilt as the page translates again: wait for the
+        # entry rather than read it while it is being replaced.
         browser.wait(
-            lambda: "[-Werror=operator-assignment]" in browser.text('[data-testid="diagnostic"]'),
+            lambda: any("[-Werror=operator-assignment]" in entry for entry in browser.texts('[data-testid="diagnostic"]')),
             "-Werror makes the warning an error",
         )
-        self.assertEqual(browser.run("return document.querySelector('[data-testid=diagnostic]').className"), "error")
+        self.assertEqual(
+            browser.run(
+                "return [...document.querySelectorAll('[data-testid=diagnostic]')]"
+                ".filter((entry) => entry.textContent.includes('operator-assignment'))[0].className"
+            ),
+            "error",
+        )
 
     def test_a_library_file_is_included_and_its_diagnostics_lead_into_it(self):
         browser = self.browser
