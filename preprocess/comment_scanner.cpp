@@ -94,9 +94,11 @@ void scanComments(std::string& text, Preprocessing& preprocessing, OriginMap* or
     preprocessing.linePlace = at;
     const char found = pending.peek();
     pending.skip();
+    // Each directive, comment and kept "/" is one more item handled.
+    preprocessing.budget.chargeItem();
     if (found == '#') {
       lineText.clear();
-      pending.readThrough(lineEnd, &lineText);
+      pending.readThrough(lineEnd, &lineText, preprocessing.budget);
       if (diagnose) checkLineEnd('#', lineText, pending.place(), preprocessing);
       OriginMap replacementOrigins;
       std::string replacement =
@@ -104,7 +106,7 @@ void scanComments(std::string& text, Preprocessing& preprocessing, OriginMap* or
       pending.pushFront(std::move(replacement), std::move(replacementOrigins));
     } else if (!pending.atEnd() && pending.peek() == '*') {
       // The "*" of the opening may also be the "*" of the closing: "/*/".
-      if (!pending.readThrough(blockCommentEnd, nullptr) && diagnose) {
+      if (!pending.readThrough(blockCommentEnd, nullptr, preprocessing.budget) && diagnose) {
         preprocessing.diagnostics->warn(
             "unterminated-comment", at,
             "this block comment has no \"*/\": everything after it vanished",
@@ -113,7 +115,7 @@ void scanComments(std::string& text, Preprocessing& preprocessing, OriginMap* or
     } else if (!pending.atEnd() && pending.peek() == '/') {
       pending.skip();
       lineText.clear();
-      pending.readThrough(lineEnd, &lineText);
+      pending.readThrough(lineEnd, &lineText, preprocessing.budget);
       if (diagnose) {
         checkLineEnd('/', lineText, pending.place(), preprocessing);
         checkCommentCode(lineText, preprocessing);

@@ -1,8 +1,11 @@
 // The statement translator, which finds the structure of a block once and
-// translates with it, must give exactly what it gave when it searched the
-// text at every level: the same text, the same bytes read from the budget,
-// and the same end when a bound is reached. The reference is that former
-// implementation, copied into tests/reference_block_translator.cpp.
+// translates with it, must give exactly the text it gave when it searched
+// the text at every level, and end where that way ends at the text size
+// bound; the two count the bytes they read each its own way (the product
+// reads each level's own bytes once), so a bound on bytes read may end one
+// of them and not the other, and the one that completes gives the text both
+// give when they may read on. The reference is that former implementation,
+// copied into tests/reference_block_translator.cpp.
 #include <limits>
 #include <optional>
 #include <random>
@@ -25,14 +28,7 @@ struct Outcome {
   bool passedABound = false;
   std::string text;
   std::size_t read = 0;
-
-  bool operator==(const Outcome&) const = default;
 };
-
-std::ostream& operator<<(std::ostream& stream, const Outcome& outcome) {
-  if (outcome.passedABound) return stream << "<passed a bound>";
-  return stream << "read " << outcome.read << ": \"" << outcome.text << "\"";
-}
 
 struct Setting {
   TranslationMode mode = TranslationMode::Exec;
@@ -171,7 +167,22 @@ class CodeGenerator {
 };
 
 void expectSame(std::string_view code, const Setting& setting) {
-  ASSERT_EQ(product(code, setting), reference(code, setting)) << describe(code, setting);
+  const Outcome mine = product(code, setting);
+  const Outcome theirs = reference(code, setting);
+  if (mine.passedABound == theirs.passedABound) {
+    ASSERT_EQ(mine.text, theirs.text) << describe(code, setting);
+    return;
+  }
+  // Only the bytes read may part them: both read on give the same, and the
+  // one that completed gave it.
+  Setting readOn = setting;
+  readOn.bounds.scanBytes = std::numeric_limits<std::size_t>::max();
+  const Outcome mineReadOn = product(code, readOn);
+  const Outcome theirsReadOn = reference(code, readOn);
+  ASSERT_FALSE(mineReadOn.passedABound) << describe(code, setting);
+  ASSERT_FALSE(theirsReadOn.passedABound) << describe(code, setting);
+  ASSERT_EQ(mineReadOn.text, theirsReadOn.text) << describe(code, setting);
+  ASSERT_EQ((mine.passedABound ? theirs : mine).text, mineReadOn.text) << describe(code, setting);
 }
 
 // Every mode, nested or not, every nesting bound, at depths 0 and 2.

@@ -88,8 +88,8 @@ bool forEachByte(std::string_view text, std::size_t begin, std::size_t end, Visi
 
 }  // namespace
 
-void splitBlock(std::string_view text, BlockIndex& index, const WorkBudget& budget,
-                std::size_t inView, IndexedBlock& block) {
+void splitBlock(std::string_view text, BlockIndex& index, WorkBudget& budget, std::size_t inView,
+                IndexedBlock& block) {
   block.text = text;
   block.piecesBase = index.pieces.size();
   block.statementCount = 0;
@@ -110,8 +110,12 @@ void splitBlock(std::string_view text, BlockIndex& index, const WorkBudget& budg
     while (begin < end && trimsAway(text[begin])) ++begin;
     while (end > begin && trimsAway(text[end - 1])) --end;
     if (begin == end) return;
-    if (!index.pieces.hasRoom(1) && !index.pieces.grow(1, limitBytes)) {
-      throw BoundExceeded("text size bound reached");  // never: the check above is stricter
+    if (!index.pieces.hasRoom(1)) {
+      const std::size_t before = index.pieces.capacityBytes();
+      if (!index.pieces.grow(1, limitBytes)) {
+        throw BoundExceeded("text size bound reached");  // never: the check above is stricter
+      }
+      budget.chargeMemory(index.pieces.capacityBytes() - before);
     }
     index.pieces.pushUnchecked(
         Piece{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), 0, 0, irregular});

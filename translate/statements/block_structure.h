@@ -169,9 +169,9 @@ struct IndexedBlock {
 // against the text size bound as chargeStatementKept counts them, each one
 // (blank or not) with `inView` others kept: throws BoundExceeded, with
 // nothing added, when they would pass it, or when the text is longer than
-// Token::largestText.
-void splitBlock(std::string_view text, BlockIndex& index, const WorkBudget& budget,
-                std::size_t inView, IndexedBlock& block);
+// Token::largestText. The memory the pieces take is charged.
+void splitBlock(std::string_view text, BlockIndex& index, WorkBudget& budget, std::size_t inView,
+                IndexedBlock& block);
 
 // Indexes the pieces [first, end) of `block`, the last block split, above
 // the tokens `index` holds: finds their tokens and "=" and, in the pieces

@@ -106,6 +106,9 @@ std::optional<ChainedAssignmentPlan> planChainedAssignment(const detail::Output&
                                                            const detail::Walk& walk,
                                                            std::size_t start,
                                                            std::size_t groupsBase, int level) {
+  // The plan reads the statement's translation about twice: for its "=",
+  // and for the ")" and the depth of its groups.
+  detail::chargeChainedAssignmentPlan(walk.budget, 2 * (out.size() - start));
   ChainedAssignmentPlan plan;
   for (std::size_t at = out.find('=', start); at != notFound; at = out.find('=', at + 1)) {
     plan.links.push_back(at);
@@ -463,12 +466,7 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
   const bool direct = walk.writesChainsDirectly();
   const int equalsAtItsLevel =
       anyEquals && (nested || (twoEquals && direct)) ? countEqualsAtItsLevel(walk.index, piece) : 0;
-  bool recorded = false;
-  if (direct) {
-    detail::chargeChainTest(walk.budget, piece.end - piece.begin,
-                            twoEquals ? walk.index.equals[first + 1] - piece.begin : notFound);
-    recorded = twoEquals && equalsAtItsLevel == 2;
-  }
+  const bool recorded = direct && twoEquals && equalsAtItsLevel == 2;
   // A nested assignment that is not chained becomes "assign(" + target +
   // "," + value + ")": its "assign(" is written ahead.
   const bool assignsAhead = nested && equalsAtItsLevel == 1;
@@ -479,6 +477,7 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
   // The groups, as translateGroupsInto writes them. A translated group holds
   // no "=", so the "=" of the output are those at the statement's level.
   std::size_t copied = piece.begin;  // the text before it is written
+  std::size_t ownBytes = 0;          // the statement's bytes outside its groups
   std::size_t equals = notFound;
   bool chained = false;
   TranslationMode groupMode = mode;
@@ -499,7 +498,9 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
     const std::size_t closeToken = token.closeToken();
     const std::size_t close = walk.index.tokens[closeToken].position();
     const bool semicolons = token.hasSemicolon();
-    detail::chargeGroupSearch(walk.budget, close + 1 - copied);
+    // The index finds the group's ")" without reading its inside.
+    detail::chargeGroupSearch(walk.budget, open + 1 - copied);
+    ownBytes += open + 1 - copied;
     walk.append(out, text.substr(copied, open + 1 - copied));
     const std::size_t openAt = out.size() - 1;
     const int cutsBefore = walk.cuts;
@@ -541,9 +542,16 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
     groupMode = TranslationMode::Exec;
   }
   walk.append(out, text.substr(copied, piece.end - copied));
-  // What the searches for "=" read.
-  detail::chargeEqualsSearch(walk.budget,
-                             out.size() - start - (assignsAhead ? assignOpen.size() : 0));
+  ownBytes += piece.end - copied;
+  // The index knows where the statement's "=" lie: the test for a chained
+  // assignment and the search for "=" read its own bytes, not its groups.
+  if (direct) {
+    const std::size_t second =
+        twoEquals ? std::min<std::size_t>(walk.index.equals[first + 1] - piece.begin, ownBytes)
+                  : notFound;
+    detail::chargeChainTest(walk.budget, ownBytes, second);
+  }
+  detail::chargeEqualsSearch(walk.budget, ownBytes);
   if (assignsAhead) {
     // As rewriteAssignmentInto rewrites it.
     out[equals] = ',';
@@ -633,10 +641,10 @@ void translateArgumentInto(detail::Output& out, detail::Walk& walk, detail::Inde
     appendNestingMarker(out, walk, text.substr(begin, end - begin));
     return;
   }
-  detail::chargeBlockRead(walk.budget, end - begin);
   const std::size_t held = walk.statementsInView();
-  // The statements, each counted as kept in view. The first one stays aside
-  // until a second one comes.
+  // The statements, each counted as kept in view; cutting them reads the
+  // tokens of this level, which their statements charge as their own bytes. The first one stays
+  // aside until a second one comes.
   const std::size_t firstPiece = walk.index.pieces.size();
   std::size_t cut = 0;
   std::size_t kept = 0;
