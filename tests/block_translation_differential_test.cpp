@@ -1,10 +1,11 @@
 // The statement translator, which finds the structure of a block once and
 // translates with it, must give exactly the text it gave when it searched
-// the text at every level, and end where that way ends at the text size
-// bound; the two count the bytes they read each its own way (the product
-// reads each level's own bytes once), so a bound on bytes read may end one
-// of them and not the other, and the one that completes gives the text both
-// give when they may read on. The reference is that former implementation,
+// the text at every level. The two count their work each its own way (the
+// product reads each level's own bytes once, and writes a long chain
+// without the larger texts of the step-by-step way), so a bound may end the
+// reference where the product completes, with the text the reference gives
+// without bounds; and the product passes a bound the reference does not
+// only on the bytes read. The reference is that former implementation,
 // copied into tests/reference_block_translator.cpp.
 #include <limits>
 #include <optional>
@@ -173,16 +174,25 @@ void expectSame(std::string_view code, const Setting& setting) {
     ASSERT_EQ(mine.text, theirs.text) << describe(code, setting);
     return;
   }
-  // Only the bytes read may part them: both read on give the same, and the
-  // one that completed gave it.
-  Setting readOn = setting;
-  readOn.bounds.scanBytes = std::numeric_limits<std::size_t>::max();
-  const Outcome mineReadOn = product(code, readOn);
-  const Outcome theirsReadOn = reference(code, readOn);
-  ASSERT_FALSE(mineReadOn.passedABound) << describe(code, setting);
-  ASSERT_FALSE(theirsReadOn.passedABound) << describe(code, setting);
-  ASSERT_EQ(mineReadOn.text, theirsReadOn.text) << describe(code, setting);
-  ASSERT_EQ((mine.passedABound ? theirs : mine).text, mineReadOn.text) << describe(code, setting);
+  // The product passed a bound where the reference did not: only the bytes
+  // read may part them.
+  if (mine.passedABound) {
+    Setting readOn = setting;
+    readOn.bounds.scanBytes = std::numeric_limits<std::size_t>::max();
+    const Outcome mineReadOn = product(code, readOn);
+    ASSERT_FALSE(mineReadOn.passedABound) << describe(code, setting);
+    ASSERT_EQ(mineReadOn.text, theirs.text) << describe(code, setting);
+    return;
+  }
+  // The reference passed a bound where the product did not: it read more,
+  // or built larger texts on the way (a chain step by step); without bounds
+  // it gives the product's text.
+  Setting unbounded = setting;
+  unbounded.bounds.scanBytes = std::numeric_limits<std::size_t>::max();
+  unbounded.bounds.textSize = std::size_t{1} << 30;
+  const Outcome theirsUnbounded = reference(code, unbounded);
+  ASSERT_FALSE(theirsUnbounded.passedABound) << describe(code, setting);
+  ASSERT_EQ(mine.text, theirsUnbounded.text) << describe(code, setting);
 }
 
 // Every mode, nested or not, every nesting bound, at depths 0 and 2.

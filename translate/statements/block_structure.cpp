@@ -146,7 +146,7 @@ void splitBlock(std::string_view text, BlockIndex& index, WorkBudget& budget, st
 }
 
 bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std::size_t end,
-                 std::size_t limitBytes) {
+                 long mostDepth, std::size_t limitBytes) {
   const std::string_view text = block.text;
   block.tokensBase = index.tokens.size();
   block.equalsBase = block.equalsEnd = block.equalsCursor = index.equals.size();
@@ -176,6 +176,9 @@ bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std:
   std::size_t piece = first;
   bool inPiece = false;
   std::size_t boundary = index.pieces[first].begin;
+  // The depth of the walk in the piece: tokens deeper than the translation
+  // looks are left out (see indexPieces).
+  long depth = 0;
   const auto onToken = [&](std::size_t position) {
     const std::size_t t = tokens.size();
     while (position >= boundary) {
@@ -184,6 +187,7 @@ bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std:
         current.firstToken = static_cast<std::uint32_t>(t);
         boundary = current.end;
         inPiece = true;
+        depth = 0;
       } else {
         current.endToken = static_cast<std::uint32_t>(t);
         inPiece = false;
@@ -196,9 +200,11 @@ bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std:
     };
     switch (text[position]) {
       case '(':
+        if (depth++ > mostDepth) return true;
         tokens.pushUnchecked(Token{word(Token::Open), 0});
         return pushWithin(opens, static_cast<std::uint32_t>(t), index, limitBytes);
       case ')':
+        if (--depth > mostDepth) return true;
         tokens.pushUnchecked(Token{word(Token::Close), 0});
         if (opens.size() > 0) {
           Token& open = tokens[opens[opens.size() - 1]];
@@ -207,11 +213,16 @@ bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std:
         }
         return true;
       case ';':
+        if (depth > mostDepth + 1) return true;
         tokens.pushUnchecked(Token{word(Token::Semicolon), 0});
         if (opens.size() > 0) tokens[opens[opens.size() - 1]].close |= Token::holdsSemicolon;
         return true;
-      case ',': tokens.pushUnchecked(Token{word(Token::Comma), 0}); return true;
+      case ',':
+        if (depth > mostDepth + 1) return true;
+        tokens.pushUnchecked(Token{word(Token::Comma), 0});
+        return true;
       default:
+        if (depth > mostDepth + 1) return true;
         tokens.pushUnchecked(Token{word(Token::Equals), 0});
         return pushWithin(equals, static_cast<std::uint32_t>(position), index, limitBytes);
     }
