@@ -181,6 +181,96 @@ const std::vector<HostileShape>& hostileShapes() {
   return list;
 }
 
+HostileShape pasteYieldingNothing(int scale) {
+  return {"paste_yielding_nothing", defines("x xx", 20) + "#define x f()\r\n#define f(a) " +
+                                        repeated("a##", 3000 * static_cast<std::size_t>(scale)) +
+                                        "a\r\nx"};
+}
+
+namespace {
+
+// A library file of `line` that ends by including itself, and code that
+// holds `scale` - 1 mebibytes of the same lines before it includes it.
+HostileShape selfIncluding(std::string_view name, std::string_view line, int scale) {
+  const std::string fileLine = std::string(line) + "\r\r\n";
+  const std::string codeLine = std::string(line) + "\r\n";
+  std::string file = repeated(fileLine, mebibyte / fileLine.size() - 2) + "#include big.txt";
+  const std::size_t codeLines = static_cast<std::size_t>(scale - 1) * mebibyte / codeLine.size();
+  return {name, repeated(codeLine, codeLines) + "#include big.txt", {{"big.txt", std::move(file)}}};
+}
+
+}  // namespace
+
+HostileShape failedLookups(int scale) {
+  return selfIncluding("failed_lookups", "#include zz", scale);
+}
+
+HostileShape selfIncludedDefines(int scale) {
+  return selfIncluding("self_included_defines", "#define k v", scale);
+}
+
+HostileShape doublingIntoStatements(int scale) {
+  return {"doubling_into_statements", defines("x xx", 23 * scale) + "#define x f(a,b);\r\nx"};
+}
+
+HostileShape callsOfTheWrongCount(int scale) {
+  const std::string head = defines("f(a,b) x", 64);
+  const std::size_t calls = (16 * 1024 * static_cast<std::size_t>(scale) - head.size()) / 4;
+  return {"calls_of_the_wrong_count", head + "y=" + repeated("f()+", calls) + "0"};
+}
+
+HostileShape plusStatementsDeepInside(int scale) {
+  return {"plus_statements_deep_inside",
+          "//$nimbrell_mode=plus\r\nx=" + repeated("(", 255) +
+              repeated("a;", 32 * 1024 * static_cast<std::size_t>(scale)) + repeated(")", 255)};
+}
+
+HostileShape chainOfGroups(int scale) {
+  return {"chain_of_groups",
+          repeated("f(a=b)=", 64 * 1024 / 7 * static_cast<std::size_t>(scale)) + "x"};
+}
+
+HostileShape statementsNestedDeep(int scale) {
+  static const std::string unit = repeated("f(", 200) + "x=1;y" + repeated(")", 200) + ";\r\n";
+  return {"statements_nested_deep",
+          repeated(unit, 8 * mebibyte * static_cast<std::size_t>(scale) / unit.size())};
+}
+
+HostileShape rulesThatSeldomAct(int scale) {
+  std::string head;
+  char line[32];
+  for (int rule = 0; rule < 1000; ++rule) {
+    std::snprintf(line, sizeof line, "#define k%04d %d\r\n", rule, rule);
+    head.append(line);
+  }
+  return {"rules_that_seldom_act",
+          repeatUnits(8 * mebibyte * static_cast<std::size_t>(scale), head,
+                      [](std::string& text, std::size_t) {
+                        text.append("x = sin(t) * 2 + k0007; y = cos(t) / 3;\r\n");
+                      })};
+}
+
+HostileShape millionParentheses(int scale) {
+  const std::size_t count = 1000000 * static_cast<std::size_t>(scale);
+  return {"million_parentheses", std::string(count, '(') + std::string(count, ')')};
+}
+
+const std::vector<BoundedWorkShape>& boundedWorkShapes() {
+  static const std::vector<BoundedWorkShape> list = {
+      {"paste_yielding_nothing", false, pasteYieldingNothing},
+      {"failed_lookups", false, failedLookups},
+      {"self_included_defines", false, selfIncludedDefines},
+      {"doubling_into_statements", false, doublingIntoStatements},
+      {"calls_of_the_wrong_count", true, callsOfTheWrongCount},
+      {"plus_statements_deep_inside", true, plusStatementsDeepInside},
+      {"chain_of_groups", true, chainOfGroups},
+      {"statements_nested_deep", true, statementsNestedDeep},
+      {"rules_that_seldom_act", true, rulesThatSeldomAct},
+      {"million_parentheses", true, millionParentheses},
+  };
+  return list;
+}
+
 std::string chainAroundText(int links, int depth, std::size_t bytes) {
   return repeated("a=", static_cast<std::size_t>(links)) +
          repeated("(", static_cast<std::size_t>(depth)) + std::string(bytes, 'x') +
