@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
   registerShape(
       table, "realistic", shapes::realisticCorpus,
       {{"10KB", 10 * 1024}, {"100KB", 100 * 1024}, {"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
+  registerShape(table, "macro_heavy", shapes::macroHeavyCorpus,
+                {{"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
   for (const shapes::AdversarialShape& shape : shapes::adversarialShapes()) {
     registerShape(table, std::string(shape.name), shape.generate,
                   {{"1MB", mebibyte}, {"8MB", 8 * mebibyte}});

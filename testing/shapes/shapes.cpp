@@ -60,6 +60,24 @@ std::string realisticCorpus(std::size_t bytes) {
   });
 }
 
+std::string macroHeavyCorpus(std::size_t bytes) {
+  constexpr std::string_view head =
+      "#define SQ(v) ((v)*(v))\r\n"
+      "#define K 3\r\n"
+      "#define CAT(a,b) a ## b\r\n";
+  return repeatUnits(bytes, head, [](std::string& text, std::size_t unit) {
+    const std::string n = std::to_string(unit % 1000);
+    text.append("/* stage ").append(n).append(" */\r\n");
+    for (int line = 0; line < 6; ++line) {
+      const std::string k = std::to_string(line);
+      text.append("x").append(k).append(" = SQ(a").append(k).append("+K) / 2; // step ");
+      text.append(k).append("\r\n");
+    }
+    text.append("if(above(x0, K), y = SQ(x1); z = SQ(K), y = 0); // branch\r\n");
+    text.append("loop(K, t = t + SQ(t) * 0.5; u = CAT(reg, ").append(n).append(")); // loop\r\n");
+  });
+}
+
 std::string divisions(std::size_t bytes) {
   static const std::string line = "x=1" + repeated("/1.0000001", 100) + ";\r\n";
   return repeatUnits(bytes, "", [](std::string& text, std::size_t) { text.append(line); });

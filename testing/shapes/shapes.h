@@ -27,6 +27,12 @@ std::string corpusLibraryDirectory();
 // comments, repeated until the text holds at least `bytes`.
 std::string realisticCorpus(std::size_t bytes);
 
+// Preset-like code heavy with macros: every line calls a function-like
+// macro (`x0 = SQ(a0+K) / 2;` with `#define SQ(v) ((v)*(v))` and
+// `#define K 3`) and ends with a line comment; every few lines a block
+// comment, an if( with ";" inside, a loop( and a "##" paste.
+std::string macroHeavyCorpus(std::size_t bytes);
+
 struct AdversarialShape {
   std::string_view name;
   std::string (*generate)(std::size_t bytes);
