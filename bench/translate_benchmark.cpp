@@ -50,7 +50,7 @@ std::string macroParameters(std::size_t bytes) {
 // Each hostile shape once per run, with the usual bounds: the time until it
 // ends, and what it read.
 void registerHostile(ScalingTable& table, const shapes::HostileShape& shape) {
-  table.expectHostile(std::string(shape.name));
+  table.expectHostile(std::string(shape.name), shape.translatesWithinTheUsualBounds);
   benchmark::RegisterBenchmark(
       ("hostile/" + std::string(shape.name)).c_str(),
       [&shape](benchmark::State& state) {

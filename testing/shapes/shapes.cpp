@@ -163,7 +163,9 @@ HostileShape rulesRereadingAText() {
 
 HostileShape chainAroundStatements() {
   return {"chain_around_statements",
-          repeated("a=", 128) + repeated("(", 128) + repeated("x;", 32768) + repeated(")", 128)};
+          repeated("a=", 128) + repeated("(", 128) + repeated("x;", 32768) + repeated(")", 128),
+          {},
+          true};
 }
 
 HostileShape chainAroundASelfIncludingFile() {

@@ -62,6 +62,9 @@ struct HostileShape {
   std::string_view name;
   std::string code;
   std::map<std::string, std::string> files = {};
+  // Translates within the usual bounds (its work counted level by level);
+  // it passes small ones.
+  bool translatesWithinTheUsualBounds = false;
 };
 
 // Plus form, 22 rules that each double the statements, 256 "(" around them:
