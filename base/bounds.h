@@ -20,6 +20,10 @@ struct TranslationBounds {
   int includeFiles = 64;
   // The largest file #include reads; a larger one counts as unreadable.
   std::size_t includeFileBytes = std::size_t{1} << 20;
+  // Rules one translation may add (#define lines and replacement comment
+  // codes). Preset-like code adds tens; a file that includes itself could
+  // add millions.
+  std::size_t rules = std::size_t{1} << 16;
   // The largest text any stage may build: the working text, every rewrite
   // of it, the translator's output, a marker, and the statements the
   // translator keeps in view (counted by their size in memory). Rules can

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/work_budget.h"
+
 namespace quorvane {
 
 // What a source found for a name.
@@ -33,15 +35,18 @@ class IncludeSource {
   // The file's bytes exactly as stored. `name` has passed isSafeIncludeName:
   // it is relative and has no ".." component; "\" and "/" both separate
   // directories. A source reads only regular files, never blocks, and reads
-  // at most `maxBytes` + 1 bytes of a file: a larger one is TooLarge. An
-  // exception ends the translation with its failure text.
-  virtual IncludeLookup read(std::string_view name, std::size_t maxBytes) = 0;
+  // at most `maxBytes` + 1 bytes of a file: a larger one is TooLarge. The
+  // lookup itself is charged by the caller; a source charges `budget` for
+  // any further work that grows with what it finds, such as each entry of a
+  // directory it lists (WorkBudget::directoryEntryCost). An exception ends
+  // the translation with its failure text.
+  virtual IncludeLookup read(std::string_view name, std::size_t maxBytes, WorkBudget& budget) = 0;
 };
 
 // A source that has no files at all.
 class NoIncludes final : public IncludeSource {
  public:
-  IncludeLookup read(std::string_view, std::size_t) override { return {}; }
+  IncludeLookup read(std::string_view, std::size_t, WorkBudget&) override { return {}; }
 };
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 #include "base/substring_search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -343,6 +344,9 @@ bool replaceOccurrences(std::string& text, const SubstringSearch& search, std::s
   std::string& out = spare;
   const auto append = [&](std::string_view piece) {
     budget.checkGrowth(out.size(), piece.size());
+    if (piece.size() > out.capacity() - out.size()) {
+      budget.chargeMemory(std::max(out.capacity(), piece.size()));  // the room about to double
+    }
     out.append(piece);
   };
   const std::string_view whole = text;
@@ -367,7 +371,21 @@ bool replaceOccurrences(std::string& text, const SubstringSearch& search, std::s
   std::size_t count = search.findSeries(whole, 0, hits, batch);
   if (count == 0) return false;
   out.clear();
-  out.reserve(rewriteRoom(text.size(), to.size() > length, budget));
+  std::size_t room = rewriteRoom(text.size(), to.size() > length, budget);
+  if (to.size() > length && count == batch) {
+    // A text that grows much (a rule that doubles it) would otherwise be
+    // moved to larger memory part way, perhaps twice: the first batch of
+    // hits tells how dense they are.
+    const std::size_t reach = hits[batch - 1] + length;
+    const double perByte =
+        static_cast<double>(batch * (to.size() - length)) / static_cast<double>(reach);
+    const double estimate = static_cast<double>(text.size()) * (1.0 + perByte * 1.0625);
+    const double bound = static_cast<double>(budget.bounds().textSize);
+    if (estimate > static_cast<double>(room)) {
+      room = static_cast<std::size_t>(estimate < bound ? estimate : bound);
+    }
+  }
+  reserveRewriteRoom(out, room, budget);
   std::size_t copiedUpTo = 0;
   for (;;) {
     const std::size_t batchFrom = copiedUpTo;

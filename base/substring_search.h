@@ -107,6 +107,13 @@ inline std::size_t rewriteRoom(std::size_t size, bool mayGrow, const WorkBudget&
   return size >= bound ? size : roomy < bound ? roomy : bound;
 }
 
+// Reserves `room` bytes for a rewrite's output, charging the budget for the
+// memory the reservation takes beyond what `out` held.
+inline void reserveRewriteRoom(std::string& out, std::size_t room, WorkBudget& budget) {
+  if (room > out.capacity()) budget.chargeMemory(room - out.capacity());
+  out.reserve(room);
+}
+
 // Replaces by `to` each occurrence that `search` finds in `text`, left to
 // right and without overlap; inserted text is never searched. Charges the
 // budget for every occurrence and throws BoundExceeded before it would

@@ -39,8 +39,27 @@ class WorkBudget {
     if (bytes > scanLeft_) throw BoundExceeded("scan bound reached");
     scanLeft_ -= bytes;
   }
-  // Before a stage handles one more item.
+  // Before a stage handles one more item, or `count` more.
   void chargeItem() { chargeScan(itemCost); }
+  void chargeItems(std::size_t count) {
+    if (count > scanLeft_ / itemCost) throw BoundExceeded("scan bound reached");
+    scanLeft_ -= count * itemCost;
+  }
+
+  // Before a stage takes `bytes` of fresh memory: the system's first touch
+  // of each page costs about as much as reading the page four times.
+  static constexpr std::size_t memoryCost = 4;
+  void chargeMemory(std::size_t bytes) {
+    if (bytes > scanLeft_ / memoryCost) throw BoundExceeded("scan bound reached");
+    scanLeft_ -= memoryCost * bytes;
+  }
+
+  // An #include lookup, found or not, costs a handful of system calls and
+  // the listing of a small directory: about as much time as reading this
+  // many bytes.
+  static constexpr std::size_t lookupCost = 64 * 1024;
+  // Each entry of a directory listed to find a name in it.
+  static constexpr std::size_t directoryEntryCost = 512;
 
   // The bytes read so far.
   std::size_t scanned() const { return bounds_.scanBytes - scanLeft_; }

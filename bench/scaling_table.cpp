@@ -18,9 +18,11 @@ void ScalingTable::expect(const std::string& shape, const std::string& sizeLabel
   sizeOrder_[shape].push_back(sizeLabel);
 }
 
-void ScalingTable::expectHostile(const std::string& shape) {
+void ScalingTable::expectHostile(const std::string& shape, bool translates, double seconds) {
   hostileOrder_.push_back(shape);
-  hostile_[shape];
+  Measurement& expected = hostile_[shape];
+  expected.translates = translates;
+  expected.limit = seconds;
 }
 
 void ScalingTable::ReportRuns(const std::vector<Run>& runs) {
@@ -61,8 +63,8 @@ void ScalingTable::Finalize() {
   printHostile();
   std::printf(
       "\nTargets (8 MB within %.0fx of 1 MB; realistic 1 MB at %.0f MB/s or more; hostile code "
-      "ended within %.1f s): %s\n",
-      maxScalingRatio, minRealisticMegabytesPerSecond, maxHostileSeconds,
+      "ended within %.1f s, the shapes of bounded work within %.1f s as they should): %s\n",
+      maxScalingRatio, minRealisticMegabytesPerSecond, maxHostileSeconds, maxBoundedWorkSeconds,
       targetsMet_ ? "met" : "MISSED");
 }
 
@@ -74,7 +76,7 @@ void ScalingTable::printHostile() {
   for (const std::string& shape : hostileOrder_) {
     const Measurement& m = hostile_.at(shape);
     if (m.seconds < 0) continue;
-    const bool met = m.failed && m.seconds <= maxHostileSeconds;
+    const bool met = m.failed != m.translates && m.seconds <= m.limit;
     targetsMet_ = targetsMet_ && met;
     std::printf("| %s | %.0f | %s | %.0f ms%s | %.0f MB |\n", shape.c_str(), m.bytes,
                 m.failed ? "failure text" : "translated", m.seconds * 1e3, met ? "" : " (MISSED)",

@@ -16,6 +16,8 @@ namespace quorvane::bench {
 inline constexpr double maxScalingRatio = 10.0;
 inline constexpr double minRealisticMegabytesPerSecond = 30.0;
 inline constexpr double maxHostileSeconds = 1.5;
+// The shapes of bounded work, round two, end sooner.
+inline constexpr double maxBoundedWorkSeconds = 1.0;
 
 class ScalingTable : public benchmark::ConsoleReporter {
  public:
@@ -28,8 +30,10 @@ class ScalingTable : public benchmark::ConsoleReporter {
 
   // A benchmark named "<shape>/<size label>", listed in the order expected.
   void expect(const std::string& shape, const std::string& sizeLabel);
-  // A benchmark named "hostile/<shape>".
-  void expectHostile(const std::string& shape);
+  // A benchmark named "hostile/<shape>", which is to end with the failure
+  // text, or to translate, within `seconds`.
+  void expectHostile(const std::string& shape, bool translates = false,
+                     double seconds = maxHostileSeconds);
 
   void ReportRuns(const std::vector<Run>& runs) override;
   void Finalize() override;
@@ -43,6 +47,8 @@ class ScalingTable : public benchmark::ConsoleReporter {
     double seconds = -1;  // per translation; negative until measured
     double read = 0;
     bool failed = false;
+    bool translates = false;  // hostile: what it is to end with
+    double limit = 0;         // hostile: the seconds it may take
   };
   void printThroughput();
   void printHostile();

@@ -50,7 +50,7 @@ std::string macroParameters(std::size_t bytes) {
 // Each hostile shape once per run, with the usual bounds: the time until it
 // ends, and what it read.
 void registerHostile(ScalingTable& table, const shapes::HostileShape& shape) {
-  table.expectHostile(std::string(shape.name));
+  table.expectHostile(std::string(shape.name), shape.translatesWithinTheUsualBounds);
   benchmark::RegisterBenchmark(
       ("hostile/" + std::string(shape.name)).c_str(),
       [&shape](benchmark::State& state) {
@@ -61,6 +61,32 @@ void registerHostile(ScalingTable& table, const shapes::HostileShape& shape) {
           benchmark::DoNotOptimize(result);
         }
         state.counters[ScalingTable::bytesCounter] = static_cast<double>(shape.code.size());
+        state.counters[ScalingTable::readCounter] = static_cast<double>(result.bytesRead);
+        state.counters[ScalingTable::failedCounter] = result.completed ? 0 : 1;
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1);
+}
+
+// Each shape of bounded work once per run at `scale` times its size, made
+// on its first run: the time until it ends, and what it read.
+void registerBoundedWork(ScalingTable& table, const shapes::BoundedWorkShape& entry, int scale) {
+  const std::string name =
+      std::string(entry.name) + (scale == 1 ? "" : "_x" + std::to_string(scale));
+  table.expectHostile(name, entry.translates, maxBoundedWorkSeconds);
+  auto shape = std::make_shared<shapes::HostileShape>();
+  benchmark::RegisterBenchmark(
+      ("hostile/" + name).c_str(),
+      [shape, entry, scale](benchmark::State& state) {
+        if (shape->code.empty()) *shape = entry.make(scale);
+        testing::MemoryIncludeSource files(shape->files);
+        TranslationResult result;
+        for (auto _ : state) {
+          result = translatedAsInAPreset(shape->code, &files);
+          benchmark::DoNotOptimize(result);
+        }
+        state.counters[ScalingTable::bytesCounter] = static_cast<double>(shape->code.size());
         state.counters[ScalingTable::readCounter] = static_cast<double>(result.bytesRead);
         state.counters[ScalingTable::failedCounter] = result.completed ? 0 : 1;
       })
@@ -121,6 +147,8 @@ int main(int argc, char** argv) {
   registerShape(
       table, "realistic", shapes::realisticCorpus,
       {{"10KB", 10 * 1024}, {"100KB", 100 * 1024}, {"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
+  registerShape(table, "macro_heavy", shapes::macroHeavyCorpus,
+                {{"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
   for (const shapes::AdversarialShape& shape : shapes::adversarialShapes()) {
     registerShape(table, std::string(shape.name), shape.generate,
                   {{"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
@@ -130,6 +158,9 @@ int main(int argc, char** argv) {
   registerShape(table, "macro_parameters", macroParameters,
                 {{"1MB", mebibyte}, {"8MB", 8 * mebibyte}});
   for (const shapes::HostileShape& shape : shapes::hostileShapes()) registerHostile(table, shape);
+  for (const shapes::BoundedWorkShape& entry : shapes::boundedWorkShapes()) {
+    for (int scale : {1, 4}) registerBoundedWork(table, entry, scale);
+  }
   benchmark::RunSpecifiedBenchmarks(&table);
   benchmark::Shutdown();
   return table.targetsMet() ? 0 : 1;

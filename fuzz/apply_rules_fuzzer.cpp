@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/work_budget.h"
+#include "fuzz/fuzz_bounds.h"
 #include "fuzz/fuzz_check.h"
 #include "rules/rule_application.h"
 #include "rules/rule_table.h"
@@ -42,11 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::size_t ruleCount = rules.size();
 
-  // An eighth of the usual bounds, as in the translate_code target.
-  TranslationBounds bounds;
-  bounds.textSize /= 8;
-  bounds.scanBytes /= 8;
-  WorkBudget budget(bounds);
+  WorkBudget budget(fuzzBounds());
   try {
     applyRules(text, rules, budget);
     QUORVANE_FUZZ_CHECK(text.size() <= budget.bounds().textSize);

@@ -1,13 +1,15 @@
 // translateCode on any bytes. The first byte chooses the starting mode (its
 // two low bits) and "Translate first level" (bit 2); the rest is the code.
-// #include reads from a small fixture directory. The bounds are an eighth
-// of the usual ones: the same code paths, each input ended sooner.
+// #include reads from a small fixture directory. The bounds are the fuzz
+// targets' own (fuzz_bounds.h): the same code paths, each input ended
+// sooner.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_bounds.h"
 #include "fuzz/fuzz_check.h"
 #include "posix/directory_include_source.h"
 #include "translate/pipeline/pipeline.h"
@@ -28,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.mode = mode;
   request.transFirst = transFirst;
   request.includes = &includes;
-  request.bounds.textSize /= 8;
-  request.bounds.scanBytes /= 8;
+  request.bounds = fuzzBounds();
   const TranslationResult translated = translateCode(request);
   QUORVANE_FUZZ_CHECK(translated.bytesRead <= request.bounds.scanBytes);
   const std::string& result = translated.text;

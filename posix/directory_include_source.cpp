@@ -2,14 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/text_utils.h"
 #include "posix/file_descriptor.h"
@@ -18,25 +21,27 @@ namespace quorvane {
 
 namespace {
 
-// The path with every symbolic link resolved, or nothing; `error` then
-// holds the reason.
-std::optional<std::string> resolved(const std::string& path, int& error) {
-  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
-  if (real == nullptr) {
-    error = errno;
-    return std::nullopt;
-  }
-  return std::string(real.get());
-}
-
-struct ClosesDirectory {
-  void operator()(DIR* directory) const { ::closedir(directory); }
-};
-
 using Status = IncludeLookup::Status;
 
 bool isSeparator(char byte) { return byte == '/' || byte == '\\'; }
+
+// The components of a name or a link's target, "\" and "/" both separating,
+// empty ones left out.
+void appendComponents(std::deque<std::string>& components, std::string_view path, bool inFront) {
+  std::vector<std::string> found;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !isSeparator(path[end])) ++end;
+    if (end > start) found.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  if (inFront) {
+    components.insert(components.begin(), found.begin(), found.end());
+  } else {
+    components.insert(components.end(), found.begin(), found.end());
+  }
+}
 
 // Windows drops the trailing dots and spaces of a name: "util.txt. " opens
 // "util.txt".
@@ -47,107 +52,82 @@ std::string_view withoutTrailingDotsAndSpaces(std::string_view component) {
   return component;
 }
 
-// Whether `path` exists (as itself: a link counts, wherever it leads); other
-// failures than a missing entry leave their reason in `error`.
-bool exists(const std::string& path, int& error) {
+// Whether `directory` holds an entry `name` (as itself: a link counts,
+// wherever it leads); other failures than a missing entry leave their reason
+// in `error`.
+bool holds(int directory, const std::string& name, int& error) {
   struct stat status;
-  if (::lstat(path.c_str(), &status) == 0) return true;
+  if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) return true;
   if (errno != ENOENT && errno != ENOTDIR) error = errno;
   return false;
 }
+
+struct ClosesDirectory {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
 
 // The entry of `directory` that `component` names, found as the host's file
 // system finds it: the exact name; else the name without its trailing dots
 // and spaces; else an entry equal to that ignoring case, the first in byte
 // order when several are, so the choice never depends on the order the
-// directory lists them in. Nothing when none matches.
-std::optional<std::string> entryNamed(const std::string& directory, std::string_view component,
+// directory lists them in. Nothing when none matches. The listing reads the
+// directory through its handle, and each entry is charged.
+std::optional<std::string> entryNamed(int directory, std::string_view component, WorkBudget& budget,
                                       int& error) {
   const std::string exact(component);
-  if (exists(directory + "/" + exact, error)) return exact;
+  if (holds(directory, exact, error)) return exact;
   const std::string trimmed(withoutTrailingDotsAndSpaces(component));
   if (trimmed.empty() || error != 0) return std::nullopt;
-  if (trimmed != exact && exists(directory + "/" + trimmed, error)) return trimmed;
+  if (trimmed != exact && holds(directory, trimmed, error)) return trimmed;
 
-  const std::unique_ptr<DIR, ClosesDirectory> listing(::opendir(directory.c_str()));
-  if (listing == nullptr) return std::nullopt;
+  const int copy = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return std::nullopt;
+  const std::unique_ptr<DIR, ClosesDirectory> listing(::fdopendir(copy));
+  if (listing == nullptr) {
+    ::close(copy);
+    return std::nullopt;
+  }
   std::string wanted = trimmed;
   toLowerAscii(wanted);
   std::optional<std::string> first;
+  std::string folded;
   while (const dirent* entry = ::readdir(listing.get())) {
-    std::string name = entry->d_name;
-    std::string folded = name;
+    budget.chargeScan(WorkBudget::directoryEntryCost);
+    folded = entry->d_name;
     toLowerAscii(folded);
-    if (folded == wanted && (!first || name < *first)) first = std::move(name);
+    if (folded == wanted && (!first || entry->d_name < *first)) first = entry->d_name;
   }
   return first;
 }
 
-// The path of `name` below `directory`, each component as entryNamed finds
-// it; nothing when a component is not there, with the reason in `error`
-// when the lookup itself failed.
-std::optional<std::string> pathNamed(const std::string& directory, std::string_view name,
-                                     int& error) {
-  std::string path = directory;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = start;
-    while (end < name.size() && !isSeparator(name[end])) ++end;
-    const std::string_view component = name.substr(start, end - start);
-    start = end + 1;
-    if (component.empty()) continue;
-    const std::optional<std::string> entry = entryNamed(path, component, error);
-    if (!entry) return std::nullopt;
-    path.append("/").append(*entry);
-  }
-  return path;
+// How many links one name may pass through, as the system allows.
+constexpr int mostLinks = 40;
+
+// The real path of the library directory, for a link written as an absolute
+// path into it; nothing when it cannot be had.
+std::optional<std::string> realPathOf(const std::string& directory) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(directory.c_str(), nullptr),
+                                                         &std::free);
+  if (real == nullptr) return std::nullopt;
+  return std::string(real.get());
 }
 
-}  // namespace
-
-IncludeLookup DirectoryIncludeSource::read(std::string_view name, std::size_t maxBytes) {
-  IncludeLookup lookup;
-  lookup.location = directory_ + "/";
-  for (char byte : name) lookup.location.push_back(byte == '\\' ? '/' : byte);
-
-  // The file, with every link followed, must lie below the directory, with
-  // its links followed too: a link may not lead out of it.
-  int error = 0;
-  const std::optional<std::string> path = pathNamed(directory_, name, error);
-  if (path) lookup.location = *path;
-  const std::optional<std::string> root = path ? resolved(directory_, error) : std::nullopt;
-  const std::optional<std::string> file = root ? resolved(*path, error) : std::nullopt;
-  if (!file) {
-    const bool missing = error == 0 || error == ENOENT || error == ENOTDIR;
-    lookup.status = missing ? Status::Missing : Status::Unreadable;
-    return lookup;
-  }
-  const std::string below = *root == "/" ? *root : *root + "/";
-  if (!file->starts_with(below)) {
-    lookup.status = Status::Refused;
-    return lookup;
-  }
-
-  // Only a regular file is opened at all: opening a device can act on it,
-  // and a pipe or socket could block the translation.
+// Reads the regular file open at `file`, at most `maxBytes` + 1 bytes.
+void readOpenFile(int file, std::size_t maxBytes, IncludeLookup& lookup) {
   struct stat status;
-  if (::stat(file->c_str(), &status) != 0) {
+  if (::fstat(file, &status) != 0) {
     lookup.status = Status::Unreadable;
-    return lookup;
+    return;
   }
+  // Only a regular file is read at all: a pipe or socket could block the
+  // translation, and a directory holds no code.
   if (!S_ISREG(status.st_mode)) {
     lookup.status = Status::NotAFile;
-    return lookup;
+    return;
   }
   if (static_cast<unsigned long long>(status.st_size) > maxBytes) {
     lookup.status = Status::TooLarge;
-    return lookup;
-  }
-  const FileDescriptor descriptor(
-      ::open(file->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-  if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    lookup.status = Status::Unreadable;
-    return lookup;
+    return;
   }
   // The file may have grown since: never read more than one byte past the
   // bound.
@@ -155,13 +135,12 @@ IncludeLookup DirectoryIncludeSource::read(std::string_view name, std::size_t ma
                       1);
   std::size_t got = 0;
   while (got < lookup.bytes.size()) {
-    const ssize_t read =
-        ::read(descriptor.get(), lookup.bytes.data() + got, lookup.bytes.size() - got);
+    const ssize_t read = ::read(file, lookup.bytes.data() + got, lookup.bytes.size() - got);
     if (read < 0 && errno == EINTR) continue;
     if (read < 0) {
       lookup.status = Status::Unreadable;
       lookup.bytes.clear();
-      return lookup;
+      return;
     }
     if (read == 0) break;
     got += static_cast<std::size_t>(read);
@@ -169,6 +148,109 @@ IncludeLookup DirectoryIncludeSource::read(std::string_view name, std::size_t ma
   lookup.bytes.resize(got);
   lookup.status = got > maxBytes ? Status::TooLarge : Status::Found;
   if (lookup.status != Status::Found) lookup.bytes.clear();
+}
+
+// The status a failed system call stands for.
+Status statusOf(int error) {
+  return error == 0 || error == ENOENT || error == ENOTDIR ? Status::Missing : Status::Unreadable;
+}
+
+}  // namespace
+
+IncludeLookup DirectoryIncludeSource::read(std::string_view name, std::size_t maxBytes,
+                                           WorkBudget& budget) {
+  IncludeLookup lookup;
+  lookup.location = directory_ + "/";
+  for (char byte : name) lookup.location.push_back(byte == '\\' ? '/' : byte);
+
+  // The directories walked through, the library first: a ".." in a link's
+  // target goes back to the one before, never above the library.
+  std::vector<FileDescriptor> walked;
+  std::vector<std::string> walkedNames;
+  walked.emplace_back(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (walked.back().get() < 0) {
+    lookup.status = statusOf(errno);
+    return lookup;
+  }
+  std::deque<std::string> pending;
+  appendComponents(pending, name, false);
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string component = std::move(pending.front());
+    pending.pop_front();
+    if (component == ".") continue;
+    if (component == "..") {  // only ever from a link's target
+      if (walked.size() == 1) {
+        lookup.status = Status::Refused;
+        return lookup;
+      }
+      walked.pop_back();
+      walkedNames.pop_back();
+      continue;
+    }
+    const int directory = walked.back().get();
+    int error = 0;
+    const std::optional<std::string> entry = entryNamed(directory, component, budget, error);
+    if (!entry) {
+      lookup.status = statusOf(error);
+      return lookup;
+    }
+    struct stat status;
+    if (::fstatat(directory, entry->c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      lookup.status = statusOf(errno);
+      return lookup;
+    }
+    if (S_ISLNK(status.st_mode)) {
+      // Walked like the name: its components go in front of those left.
+      std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+      const ssize_t length = ::readlinkat(directory, entry->c_str(), target.data(), target.size());
+      if (length < 0 || static_cast<std::size_t>(length) >= target.size() || ++links > mostLinks) {
+        lookup.status = Status::Unreadable;
+        return lookup;
+      }
+      target.resize(static_cast<std::size_t>(length));
+      if (target.starts_with("/")) {
+        // Only a path into the library leads anywhere: from the library on.
+        const std::optional<std::string> root = realPathOf(directory_);
+        const std::string below = root && *root != "/" ? *root + "/" : "/";
+        if (!root || !(target.starts_with(below) || target == *root)) {
+          lookup.status = Status::Refused;
+          return lookup;
+        }
+        walked.erase(walked.begin() + 1, walked.end());
+        walkedNames.clear();
+        target.erase(0, std::min(target.size(), below.size()));
+      }
+      appendComponents(pending, target, true);
+      continue;
+    }
+    if (pending.empty() && !S_ISREG(status.st_mode)) {
+      // Never opened: opening a device can act on it. Named as found, as a
+      // file would be.
+      lookup.status = Status::NotAFile;
+      lookup.location = directory_;
+      for (const std::string& part : walkedNames) lookup.location.append("/").append(part);
+      lookup.location.append("/").append(*entry);
+      return lookup;
+    }
+    // Never follows a link: one swapped in since the look above fails to
+    // open, and the name is read no further.
+    const int flags = pending.empty() ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDONLY | O_DIRECTORY;
+    FileDescriptor opened(::openat(directory, entry->c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
+    if (opened.get() < 0) {
+      lookup.status = errno == ELOOP ? Status::Refused : statusOf(errno);
+      return lookup;
+    }
+    walked.push_back(std::move(opened));
+    walkedNames.push_back(*entry);
+  }
+  if (walkedNames.empty()) {
+    lookup.status = Status::NotAFile;  // the library directory itself
+    return lookup;
+  }
+  lookup.location = directory_;
+  for (const std::string& part : walkedNames) lookup.location.append("/").append(part);
+  readOpenFile(walked.back().get(), maxBytes, lookup);
   return lookup;
 }
 

@@ -94,23 +94,25 @@ void scanComments(std::string& text, Preprocessing& preprocessing) {
     preprocessing.linePlace = at;
     const char found = pending.peek();
     pending.skip();
+    // Each directive, comment and kept "/" is one more item handled.
+    preprocessing.budget.chargeItem();
     if (found == '#') {
       lineText.clear();
-      pending.readThrough(lineEnd, &lineText);
+      pending.readThrough(lineEnd, &lineText, preprocessing.budget);
       if (diagnose) checkLineEnd('#', lineText, pending.place(), preprocessing);
       OriginMap replacementOrigins;
       std::string replacement = handleDirective(lineText, preprocessing, replacementOrigins);
       pending.pushFront(std::move(replacement), std::move(replacementOrigins));
     } else if (!pending.atEnd() && pending.peek() == '*') {
       // The "*" of the opening may also be the "*" of the closing: "/*/".
-      if (!pending.readThrough(blockCommentEnd, nullptr) && diagnose) {
+      if (!pending.readThrough(blockCommentEnd, nullptr, preprocessing.budget) && diagnose) {
         diagnostics->sink.report(DiagnosticId::UnterminatedComment, at,
                                  "this block comment has no \"*/\": everything after it vanished");
       }
     } else if (!pending.atEnd() && pending.peek() == '/') {
       pending.skip();
       lineText.clear();
-      pending.readThrough(lineEnd, &lineText);
+      pending.readThrough(lineEnd, &lineText, preprocessing.budget);
       if (diagnose) {
         checkLineEnd('/', lineText, pending.place(), preprocessing);
         checkCommentCode(lineText, preprocessing);

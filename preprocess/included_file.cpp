@@ -16,7 +16,10 @@ IncludedFile readIncludedFile(std::string_view name, Preprocessing& preprocessin
     return file;
   }
   WorkBudget& budget = preprocessing.budget;
-  IncludeLookup lookup = preprocessing.includes.read(name, budget.bounds().includeFileBytes);
+  // Found or not, the lookup costs its system calls.
+  budget.chargeScan(WorkBudget::lookupCost);
+  IncludeLookup lookup =
+      preprocessing.includes.read(name, budget.bounds().includeFileBytes, budget);
   file.location = std::move(lookup.location);
   file.status = lookup.status;
   if (lookup.status == IncludeLookup::Status::Found &&

@@ -56,12 +56,13 @@ Place PendingText::place() {
   return top.origins.size() == 0 ? Place{} : top.origins.placeOf(top.read);
 }
 
-bool PendingText::copyUntilEither(std::string& out, char first, char second,
-                                  const WorkBudget& budget, OriginMap* outOrigins) {
+bool PendingText::copyUntilEither(std::string& out, char first, char second, WorkBudget& budget,
+                                  OriginMap* outOrigins) {
   while (!atEnd()) {
     Segment& top = segments_.back();
     const std::string_view unread = top.unread();
     const std::size_t stop = findEither(unread, first, second);
+    budget.chargeScan(stop);
     budget.checkGrowth(out.size(), stop);
     out.append(unread.substr(0, stop));
     if (outOrigins != nullptr) {
@@ -75,7 +76,7 @@ bool PendingText::copyUntilEither(std::string& out, char first, char second,
   return false;
 }
 
-bool PendingText::readThrough(std::string_view end, std::string* collected) {
+bool PendingText::readThrough(std::string_view end, std::string* collected, WorkBudget& budget) {
   // True when the last byte read was end[0], at the end of a segment.
   bool endBegun = false;
   while (!atEnd()) {
@@ -87,6 +88,7 @@ bool PendingText::readThrough(std::string_view end, std::string* collected) {
       return true;
     }
     const std::size_t hit = unread.find(end);
+    budget.chargeScan(hit != std::string_view::npos ? hit + end.size() : unread.size());
     if (hit != std::string_view::npos) {
       if (collected != nullptr) collected->append(unread.substr(0, hit));
       top.read += hit + end.size();

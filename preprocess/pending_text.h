@@ -39,14 +39,15 @@ class PendingText {
   // Appends to `out` every byte before the next `first` or `second` and stops
   // in front of it, and their places to `outOrigins` unless it is null.
   // False when the text ended first. Throws BoundExceeded before `out` would
-  // grow past the budget's text size.
-  bool copyUntilEither(std::string& out, char first, char second, const WorkBudget& budget,
+  // grow past the budget's text size; charges the budget for what it reads.
+  bool copyUntilEither(std::string& out, char first, char second, WorkBudget& budget,
                        OriginMap* outOrigins = nullptr);
 
   // Reads up to and including the next occurrence of the two-byte `end`, or
   // to the end of the text. The bytes before `end` are appended to
-  // `collected` unless it is null. False when `end` was not found.
-  bool readThrough(std::string_view end, std::string* collected);
+  // `collected` unless it is null. False when `end` was not found. Charges
+  // the budget for what it reads.
+  bool readThrough(std::string_view end, std::string* collected, WorkBudget& budget);
 
  private:
   struct Segment {

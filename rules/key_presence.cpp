@@ -1,5 +1,6 @@
 #include "rules/key_presence.h"
 
+#include <algorithm>
 #include <queue>
 
 namespace quorvane {
@@ -17,7 +18,8 @@ std::uint64_t edgeKey(std::int32_t node, unsigned char byte) {
 
 }  // namespace
 
-KeyPresence::KeyPresence(const std::vector<std::string_view>& keys) : states_(1) {
+KeyPresence::KeyPresence(const std::vector<std::string_view>& keys, LetterCase letterCase)
+    : states_(1), folded_(letterCase == LetterCase::Folded) {
   rootEdges_.fill(none);
   keyEnds_.reserve(keys.size());
   for (std::string_view key : keys) {
@@ -25,10 +27,12 @@ KeyPresence::KeyPresence(const std::vector<std::string_view>& keys) : states_(1)
       keyEnds_.push_back(none);
       continue;
     }
+    longestKey_ = std::max(longestKey_, key.size());
     Node node = root;
-    for (char byte : key) {
-      const Node next = child(node, folded(byte));
-      node = next != none ? next : addChild(node, folded(byte));
+    for (char raw : key) {
+      const unsigned char byte = folded_ ? folded(raw) : static_cast<unsigned char>(raw);
+      const Node next = child(node, byte);
+      node = next != none ? next : addChild(node, byte);
     }
     states_[node].endsKey = true;
     keyEnds_.push_back(node);
@@ -87,13 +91,20 @@ void KeyPresence::linkFailures() {
 }
 
 std::vector<bool> KeyPresence::presentIn(std::string_view text) const {
+  std::vector<bool> marks = newMarks();
+  mark(text, marks);
+  std::vector<bool> present(keyEnds_.size(), false);
+  keysMarked(marks, present);
+  return present;
+}
+
+void KeyPresence::mark(std::string_view text, std::vector<bool>& marks) const {
   // A node is marked once it or a key ending at it has been seen. Marking
   // walks the output chain only up to the first node already marked, whose
   // own chain is marked already, so each node is marked at most once.
-  std::vector<bool> marked(states_.size(), false);
   Node state = root;
   for (char raw : text) {
-    const unsigned char byte = folded(raw);
+    const unsigned char byte = folded_ ? folded(raw) : static_cast<unsigned char>(raw);
     Node next = child(state, byte);
     while (next == none && state != root) {
       state = states_[state].failure;
@@ -101,15 +112,16 @@ std::vector<bool> KeyPresence::presentIn(std::string_view text) const {
     }
     state = next != none ? next : root;
     for (Node found = states_[state].endsKey ? state : states_[state].output;
-         found != none && !marked[found]; found = states_[found].output) {
-      marked[found] = true;
+         found != none && !marks[found]; found = states_[found].output) {
+      marks[found] = true;
     }
   }
+}
 
-  std::vector<bool> present;
-  present.reserve(keyEnds_.size());
-  for (Node end : keyEnds_) present.push_back(end != none && marked[end]);
-  return present;
+void KeyPresence::keysMarked(const std::vector<bool>& marks, std::vector<bool>& present) const {
+  for (std::size_t key = 0; key < keyEnds_.size(); ++key) {
+    if (keyEnds_[key] != none && marks[keyEnds_[key]]) present[key] = true;
+  }
 }
 
 }  // namespace quorvane

@@ -14,17 +14,32 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/substring_search.h"
+
 namespace quorvane {
 
-// Matches with A-Z folded to a-z, in the keys and in the text alike, so a
-// key found absent is absent in every case. Empty keys are never present.
+// Matches byte for byte, or with A-Z folded to a-z in the keys and in the
+// text alike, so that a key found absent is absent in every case. Empty keys
+// are never present.
 class KeyPresence {
  public:
-  explicit KeyPresence(const std::vector<std::string_view>& keys);
+  explicit KeyPresence(const std::vector<std::string_view>& keys,
+                       LetterCase letterCase = LetterCase::Folded);
 
   // For each key, in the order given: whether it occurs in `text`.
   // Costs O(text size + total key size).
   std::vector<bool> presentIn(std::string_view text) const;
+
+  // The same over many texts, one at a time: marks what each text holds in
+  // `marks` (made by newMarks, and kept between the texts), then tells the
+  // keys found in any of them: sets `present[i]` for each such key i,
+  // leaving the others as they are.
+  std::vector<bool> newMarks() const { return std::vector<bool>(states_.size(), false); }
+  void mark(std::string_view text, std::vector<bool>& marks) const;
+  void keysMarked(const std::vector<bool>& marks, std::vector<bool>& present) const;
+
+  // The longest key's length.
+  std::size_t longestKey() const { return longestKey_; }
 
  private:
   using Node = std::int32_t;
@@ -46,6 +61,8 @@ class KeyPresence {
   std::array<Node, 256> rootEdges_;
   std::unordered_map<std::uint64_t, Node> edges_;
   std::vector<Node> keyEnds_;  // per key, the node where it ends, or none
+  bool folded_;
+  std::size_t longestKey_ = 0;
 };
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 #include "rules/macro_expansion.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -138,6 +139,7 @@ class Expansion {
   // Appends the input's bytes [begin, end) once the budget allows it.
   void copy(std::size_t begin, std::size_t end) {
     budget_.checkGrowth(out_.size(), end - begin);
+    chargeGrowth(end - begin);
     out_.append(whole_.data() + begin, end - begin);
     if (observer_ != nullptr) observer_->copied(begin, end);
   }
@@ -152,6 +154,7 @@ class Expansion {
     std::size_t size = shape_.literalBytes;
     for (const MacroPiece& piece : macro.pieces) size += arguments[piece.parameter].size();
     budget_.checkGrowth(out_.size(), size);
+    chargeGrowth(size);
     if (size <= sizeof staging_) {
       // Most expansions are short: put together here, appended at once.
       char* to = staging_;
@@ -186,6 +189,13 @@ class Expansion {
   }
 
  private:
+  // Before the output takes more memory to hold `extra` bytes.
+  void chargeGrowth(std::size_t extra) {
+    if (extra > out_.capacity() - out_.size()) {
+      budget_.chargeMemory(std::max(out_.capacity(), extra));  // the room about to double
+    }
+  }
+
   std::string_view whole_;
   const CallShape& shape_;
   WorkBudget& budget_;
@@ -203,7 +213,7 @@ bool expandCalls(std::string& text, const SubstringSearch& callStart, std::size_
   const MacroTemplate& macro = shape.macro;
   const std::string_view whole = text;
   out.clear();
-  out.reserve(rewriteRoom(text.size(), true, budget));
+  reserveRewriteRoom(out, rewriteRoom(text.size(), true, budget), budget);
   Expansion<Observer> expansion(whole, shape, budget, out, observer);
   bool expanded = false;
   Arguments arguments(macro.parameters.size());
@@ -226,6 +236,9 @@ bool expandCalls(std::string& text, const SubstringSearch& callStart, std::size_
     budget.chargeScan(closeAt - argumentsStart);
     const std::size_t callLength = closeAt + 1 - call;
     if (arguments.count == macro.parameters.size()) {
+      // Each use of a parameter in the body is one more step, also one
+      // that writes nothing (an empty argument pasted to nothing).
+      budget.chargeItems(macro.pieces.size());
       expansion.expand(arguments.views, call, callLength);
       expanded = true;
     } else {

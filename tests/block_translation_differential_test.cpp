@@ -1,8 +1,12 @@
 // The statement translator, which finds the structure of a block once and
-// translates with it, must give exactly what it gave when it searched the
-// text at every level: the same text, the same bytes read from the budget,
-// and the same end when a bound is reached. The reference is that former
-// implementation, copied into tests/reference_block_translator.cpp.
+// translates with it, must give exactly the text it gave when it searched
+// the text at every level. The two count their work each its own way (the
+// product reads each level's own bytes once, and writes a long chain
+// without the larger texts of the step-by-step way), so a bound may end the
+// reference where the product completes, with the text the reference gives
+// without bounds; and the product passes a bound the reference does not
+// only on the bytes read. The reference is that former implementation,
+// copied into tests/reference_block_translator.cpp.
 #include <limits>
 #include <optional>
 #include <random>
@@ -25,14 +29,7 @@ struct Outcome {
   bool passedABound = false;
   std::string text;
   std::size_t read = 0;
-
-  bool operator==(const Outcome&) const = default;
 };
-
-std::ostream& operator<<(std::ostream& stream, const Outcome& outcome) {
-  if (outcome.passedABound) return stream << "<passed a bound>";
-  return stream << "read " << outcome.read << ": \"" << outcome.text << "\"";
-}
 
 struct Setting {
   TranslationMode mode = TranslationMode::Exec;
@@ -171,7 +168,31 @@ class CodeGenerator {
 };
 
 void expectSame(std::string_view code, const Setting& setting) {
-  ASSERT_EQ(product(code, setting), reference(code, setting)) << describe(code, setting);
+  const Outcome mine = product(code, setting);
+  const Outcome theirs = reference(code, setting);
+  if (mine.passedABound == theirs.passedABound) {
+    ASSERT_EQ(mine.text, theirs.text) << describe(code, setting);
+    return;
+  }
+  // The product passed a bound where the reference did not: only the bytes
+  // read may part them.
+  if (mine.passedABound) {
+    Setting readOn = setting;
+    readOn.bounds.scanBytes = std::numeric_limits<std::size_t>::max();
+    const Outcome mineReadOn = product(code, readOn);
+    ASSERT_FALSE(mineReadOn.passedABound) << describe(code, setting);
+    ASSERT_EQ(mineReadOn.text, theirs.text) << describe(code, setting);
+    return;
+  }
+  // The reference passed a bound where the product did not: it read more,
+  // or built larger texts on the way (a chain step by step); without bounds
+  // it gives the product's text.
+  Setting unbounded = setting;
+  unbounded.bounds.scanBytes = std::numeric_limits<std::size_t>::max();
+  unbounded.bounds.textSize = std::size_t{1} << 30;
+  const Outcome theirsUnbounded = reference(code, unbounded);
+  ASSERT_FALSE(theirsUnbounded.passedABound) << describe(code, setting);
+  ASSERT_EQ(mine.text, theirsUnbounded.text) << describe(code, setting);
 }
 
 // Every mode, nested or not, every nesting bound, at depths 0 and 2.

@@ -33,6 +33,47 @@ TEST(BoundedWork, HostileShapesEndWithTheFailureTextWithinTheBounds) {
   }
 }
 
+// The shapes of round two, with the usual bounds as the plug-in has them:
+// those that ask for too much end with the failure text within the bytes
+// the budget lets them read; the others translate, far inside it.
+TEST(BoundedWork, EveryStepIsCountedAndNothingFailsFalsely) {
+  for (const shapes::BoundedWorkShape& entry : shapes::boundedWorkShapes()) {
+    const shapes::HostileShape shape = entry.make(1);
+    testing::MemoryIncludeSource files(shape.files);
+    testing::Inputs inputs;
+    inputs.includes = &files;
+    const TranslationResult result = testing::translation(shape.code, inputs);
+    EXPECT_EQ(result.completed, entry.translates) << shape.name;
+    EXPECT_LE(result.bytesRead, inputs.bounds.scanBytes) << shape.name;
+    if (entry.translates) {
+      EXPECT_LT(result.bytesRead * 2, inputs.bounds.scanBytes) << shape.name;
+    } else {
+      EXPECT_EQ(result.text, translationFailedText) << shape.name;
+    }
+  }
+}
+
+// What the translating shapes become, where it is short to state.
+TEST(BoundedWork, DeepShapesTranslateAsTheyShould) {
+  const auto repeat = [](std::string_view piece, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += piece;
+    return out;
+  };
+  // The Plus form indents each statement of the innermost block by its depth.
+  const std::size_t statements = 32 * 1024;
+  std::string inner = "a";
+  for (std::size_t i = 1; i < statements; ++i) inner += "+\r\n" + std::string(255, ' ') + "a";
+  EXPECT_EQ(testing::translated(shapes::plusStatementsDeepInside(1).code),
+            "x=" + repeat("(", 255) + inner + repeat(")", 255) + ";\r\n");
+
+  // The block 257 levels deep becomes its marker.
+  const std::size_t count = 1000000 - 257;
+  EXPECT_EQ(testing::translated(shapes::millionParentheses(1).code),
+            repeat("(", 257) + "NESTING(256)->" + repeat("(", count) + repeat(")", count) +
+                "<-NESTING" + repeat(")", 257) + ";\r\n");
+}
+
 TEST(BoundedWork, EachBoundEndsTheTranslationOnItsOwn) {
   struct Case {
     const char* what;

@@ -98,6 +98,23 @@ TEST(ChainedAssignments, DirectTranslationMatchesTheStepByStepOne) {
   }
 }
 
+// Chains far longer than the nesting bound, of groups shallow and deep: the
+// links past the bound are written at once as the step-by-step way writes
+// them, argument by argument in markers.
+TEST(ChainedAssignments, ChainsPastTheBoundMatchTheStepByStepOne) {
+  std::string groups;
+  for (int i = 0; i < 300; ++i) groups += "f(a=b)=";
+  std::string deep;
+  for (int i = 0; i < 40; ++i) deep += "g(h(k(a=b;c),d=e))=";
+  for (const std::string& code : {groups + "x", deep + "y", "z = " + deep + groups + "(w)"}) {
+    for (int bound : {256, 7}) {
+      EXPECT_EQ(translatedWith(code, TranslationMode::Exec, false, bound, true),
+                translatedWith(code, TranslationMode::Exec, false, bound, false))
+          << code.substr(0, 40) << " bound " << bound;
+    }
+  }
+}
+
 TEST(ChainedAssignments, TableOfShapes) {
   struct Case {
     std::string code;

@@ -165,11 +165,11 @@ TEST(CommentScanner, MatchesTheRestartingScanOnRandomCode) {
 }
 
 TEST(PendingText, FindsALineEndOrCommentEndSplitAcrossIncludedText) {
-  const WorkBudget budget{TranslationBounds{}};
+  WorkBudget budget{TranslationBounds{}};
   PendingText pending("\nrest");
   pending.pushFront("line\r");
   std::string line;
-  EXPECT_TRUE(pending.readThrough("\r\n", &line));
+  EXPECT_TRUE(pending.readThrough("\r\n", &line, budget));
   EXPECT_EQ(line, "line");
 
   std::string out;
@@ -178,7 +178,7 @@ TEST(PendingText, FindsALineEndOrCommentEndSplitAcrossIncludedText) {
 
   PendingText comment("/after");
   comment.pushFront("x*");
-  EXPECT_TRUE(comment.readThrough("*/", nullptr));
+  EXPECT_TRUE(comment.readThrough("*/", nullptr, budget));
   out.clear();
   comment.copyUntilEither(out, '/', '#', budget);
   EXPECT_EQ(out, "after");

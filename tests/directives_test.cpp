@@ -258,12 +258,13 @@ TEST(Include, ReadsOnlyRegularFilesInsideTheDirectoryAndNoMoreThanTheBound) {
       {"sub/missing/x.txt", Status::Missing},
       {"big.txt", Status::TooLarge},
   };
+  WorkBudget budget{TranslationBounds{}};
   for (const Case& c : cases) {
-    const IncludeLookup lookup = library.includes().read(c.name, 99);
+    const IncludeLookup lookup = library.includes().read(c.name, 99, budget);
     EXPECT_EQ(lookup.status, c.status) << c.name;
     EXPECT_EQ(lookup.bytes.empty(), c.status != Status::Found) << c.name;
   }
-  EXPECT_EQ(library.includes().read("big.txt", 100).bytes.size(), 100u);
+  EXPECT_EQ(library.includes().read("big.txt", 100, budget).bytes.size(), 100u);
 
   // Through the translation: every refused file's line simply vanishes.
   EXPECT_EQ(scanned("#include up.txt\r\n#include pipe.txt\r\n#include zero.txt\r\nx;", library),

@@ -13,7 +13,7 @@ class LibraryIncludeSource final : public IncludeSource {
   // `directory` without a trailing "\".
   explicit LibraryIncludeSource(std::string directory) : directory_(std::move(directory)) {}
 
-  IncludeLookup read(std::string_view name, std::size_t maxBytes) override;
+  IncludeLookup read(std::string_view name, std::size_t maxBytes, WorkBudget& budget) override;
 
  private:
   std::string directory_;

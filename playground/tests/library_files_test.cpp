@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/work_budget.h"
 #include "testing/includes/temp_library.h"
 
 namespace quorvane::playground {
@@ -39,9 +40,10 @@ TEST(LibraryFiles, FindEveryNameAsTheDirectorySourceDoes) {
       "spaced .txt",   "SPACED .TXT ",  "upper/case.txt",   "nothing/util.txt",
       "sub/util.txt",  "util.txt\\",
   };
+  WorkBudget budget{TranslationBounds{}};
   for (const std::string& name : names) {
-    const IncludeLookup expected = disk.includes().read(name, 100);
-    const IncludeLookup found = memory.read(name, 100);
+    const IncludeLookup expected = disk.includes().read(name, 100, budget);
+    const IncludeLookup found = memory.read(name, 100, budget);
     EXPECT_EQ(found.status, expected.status) << name;
     EXPECT_EQ(found.bytes, expected.bytes) << name;
     // Where it was found, as a path below the library ("." components are
@@ -61,10 +63,11 @@ TEST(LibraryFiles, NamesTheFileAsStoredAndAMissingOneAsAsked) {
   memory.add("Sub\\Lib.txt", "first");
   memory.add("sub/lib.txt", "other");
   memory.add("Sub/Lib.txt", "replaced");
-  EXPECT_EQ(memory.read("SUB/LIB.TXT", 100).location, "Sub/Lib.txt");
-  EXPECT_EQ(memory.read("SUB/LIB.TXT", 100).bytes, "replaced");
-  EXPECT_EQ(memory.read("sub\\lib.txt", 100).bytes, "other");
-  EXPECT_EQ(memory.read("no\\such.txt", 100).location, "no/such.txt");
+  WorkBudget budget{TranslationBounds{}};
+  EXPECT_EQ(memory.read("SUB/LIB.TXT", 100, budget).location, "Sub/Lib.txt");
+  EXPECT_EQ(memory.read("SUB/LIB.TXT", 100, budget).bytes, "replaced");
+  EXPECT_EQ(memory.read("sub\\lib.txt", 100, budget).bytes, "other");
+  EXPECT_EQ(memory.read("no\\such.txt", 100, budget).location, "no/such.txt");
 }
 
 }  // namespace

@@ -105,12 +105,16 @@ const LibraryFiles::File* LibraryFiles::fileAt(std::string_view path) const {
   return nullptr;
 }
 
-IncludeLookup LibraryFiles::read(std::string_view name, std::size_t maxBytes) {
+IncludeLookup LibraryFiles::read(std::string_view name, std::size_t maxBytes, WorkBudget& budget) {
   IncludeLookup lookup;
   for (char byte : name) lookup.location.push_back(isSeparator(byte) ? '/' : byte);
 
   std::string path;
   for (std::string_view component : componentsOf(name)) {
+    // Each component looks through every file, as a directory source lists
+    // a folder's entries.
+    for (std::size_t i = 0; i < files_.size(); ++i)
+      budget.chargeScan(WorkBudget::directoryEntryCost);
     // "." is the folder itself, which only a folder has.
     if (component == ".") {
       if (!path.empty() && entriesIn(path).empty()) return lookup;

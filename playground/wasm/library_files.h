@@ -25,7 +25,7 @@ class LibraryFiles final : public IncludeSource {
   // ignoring the case of ASCII letters (the first in byte order); "." stays
   // in the folder. A folder is NotAFile. `location` is the path found, with
   // "/" between its components, or else the name as asked for.
-  IncludeLookup read(std::string_view name, std::size_t maxBytes) override;
+  IncludeLookup read(std::string_view name, std::size_t maxBytes, WorkBudget& budget) override;
 
  private:
   struct File {

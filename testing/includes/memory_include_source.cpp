@@ -2,7 +2,8 @@
 
 namespace quorvane::testing {
 
-IncludeLookup MemoryIncludeSource::read(std::string_view name, std::size_t maxBytes) {
+IncludeLookup MemoryIncludeSource::read(std::string_view name, std::size_t maxBytes,
+                                        WorkBudget& /*budget*/) {
   namesRead_.emplace_back(name);
   IncludeLookup lookup;
   lookup.location = std::string(name);

@@ -21,7 +21,7 @@ class MemoryIncludeSource final : public IncludeSource {
 
   // The file stored under exactly `name`; Missing when there is none,
   // TooLarge when it holds more than `maxBytes`.
-  IncludeLookup read(std::string_view name, std::size_t maxBytes) override;
+  IncludeLookup read(std::string_view name, std::size_t maxBytes, WorkBudget& budget) override;
 
   // Every name read asked for, found or not, in order.
   const std::vector<std::string>& namesRead() const { return namesRead_; }

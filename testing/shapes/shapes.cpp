@@ -60,6 +60,24 @@ std::string realisticCorpus(std::size_t bytes) {
   });
 }
 
+std::string macroHeavyCorpus(std::size_t bytes) {
+  constexpr std::string_view head =
+      "#define SQ(v) ((v)*(v))\r\n"
+      "#define K 3\r\n"
+      "#define CAT(a,b) a ## b\r\n";
+  return repeatUnits(bytes, head, [](std::string& text, std::size_t unit) {
+    const std::string n = std::to_string(unit % 1000);
+    text.append("/* stage ").append(n).append(" */\r\n");
+    for (int line = 0; line < 6; ++line) {
+      const std::string k = std::to_string(line);
+      text.append("x").append(k).append(" = SQ(a").append(k).append("+K) / 2; // step ");
+      text.append(k).append("\r\n");
+    }
+    text.append("if(above(x0, K), y = SQ(x1); z = SQ(K), y = 0); // branch\r\n");
+    text.append("loop(K, t = t + SQ(t) * 0.5; u = CAT(reg, ").append(n).append(")); // loop\r\n");
+  });
+}
+
 std::string divisions(std::size_t bytes) {
   static const std::string line = "x=1" + repeated("/1.0000001", 100) + ";\r\n";
   return repeatUnits(bytes, "", [](std::string& text, std::size_t) { text.append(line); });
@@ -145,7 +163,9 @@ HostileShape rulesRereadingAText() {
 
 HostileShape chainAroundStatements() {
   return {"chain_around_statements",
-          repeated("a=", 128) + repeated("(", 128) + repeated("x;", 32768) + repeated(")", 128)};
+          repeated("a=", 128) + repeated("(", 128) + repeated("x;", 32768) + repeated(")", 128),
+          {},
+          true};
 }
 
 HostileShape chainAroundASelfIncludingFile() {
@@ -177,6 +197,96 @@ const std::vector<HostileShape>& hostileShapes() {
       plusDoubling(),        semicolonsInOneGroup(false), semicolonsInOneGroup(true),
       rulesRereadingAText(), chainAroundStatements(),     chainAroundASelfIncludingFile(),
       manyActingRules(),
+  };
+  return list;
+}
+
+HostileShape pasteYieldingNothing(int scale) {
+  return {"paste_yielding_nothing", defines("x xx", 20) + "#define x f()\r\n#define f(a) " +
+                                        repeated("a##", 3000 * static_cast<std::size_t>(scale)) +
+                                        "a\r\nx"};
+}
+
+namespace {
+
+// A library file of `line` that ends by including itself, and code that
+// holds `scale` - 1 mebibytes of the same lines before it includes it.
+HostileShape selfIncluding(std::string_view name, std::string_view line, int scale) {
+  const std::string fileLine = std::string(line) + "\r\r\n";
+  const std::string codeLine = std::string(line) + "\r\n";
+  std::string file = repeated(fileLine, mebibyte / fileLine.size() - 2) + "#include big.txt";
+  const std::size_t codeLines = static_cast<std::size_t>(scale - 1) * mebibyte / codeLine.size();
+  return {name, repeated(codeLine, codeLines) + "#include big.txt", {{"big.txt", std::move(file)}}};
+}
+
+}  // namespace
+
+HostileShape failedLookups(int scale) {
+  return selfIncluding("failed_lookups", "#include zz", scale);
+}
+
+HostileShape selfIncludedDefines(int scale) {
+  return selfIncluding("self_included_defines", "#define k v", scale);
+}
+
+HostileShape doublingIntoStatements(int scale) {
+  return {"doubling_into_statements", defines("x xx", 23 * scale) + "#define x f(a,b);\r\nx"};
+}
+
+HostileShape callsOfTheWrongCount(int scale) {
+  const std::string head = defines("f(a,b) x", 64);
+  const std::size_t calls = (16 * 1024 * static_cast<std::size_t>(scale) - head.size()) / 4;
+  return {"calls_of_the_wrong_count", head + "y=" + repeated("f()+", calls) + "0"};
+}
+
+HostileShape plusStatementsDeepInside(int scale) {
+  return {"plus_statements_deep_inside",
+          "//$nimbrell_mode=plus\r\nx=" + repeated("(", 255) +
+              repeated("a;", 32 * 1024 * static_cast<std::size_t>(scale)) + repeated(")", 255)};
+}
+
+HostileShape chainOfGroups(int scale) {
+  return {"chain_of_groups",
+          repeated("f(a=b)=", 64 * 1024 / 7 * static_cast<std::size_t>(scale)) + "x"};
+}
+
+HostileShape statementsNestedDeep(int scale) {
+  static const std::string unit = repeated("f(", 200) + "x=1;y" + repeated(")", 200) + ";\r\n";
+  return {"statements_nested_deep",
+          repeated(unit, 8 * mebibyte * static_cast<std::size_t>(scale) / unit.size())};
+}
+
+HostileShape rulesThatSeldomAct(int scale) {
+  std::string head;
+  char line[32];
+  for (int rule = 0; rule < 1000; ++rule) {
+    std::snprintf(line, sizeof line, "#define k%04d %d\r\n", rule, rule);
+    head.append(line);
+  }
+  return {"rules_that_seldom_act",
+          repeatUnits(8 * mebibyte * static_cast<std::size_t>(scale), head,
+                      [](std::string& text, std::size_t) {
+                        text.append("x = sin(t) * 2 + k0007; y = cos(t) / 3;\r\n");
+                      })};
+}
+
+HostileShape millionParentheses(int scale) {
+  const std::size_t count = 1000000 * static_cast<std::size_t>(scale);
+  return {"million_parentheses", std::string(count, '(') + std::string(count, ')')};
+}
+
+const std::vector<BoundedWorkShape>& boundedWorkShapes() {
+  static const std::vector<BoundedWorkShape> list = {
+      {"paste_yielding_nothing", false, pasteYieldingNothing},
+      {"failed_lookups", false, failedLookups},
+      {"self_included_defines", false, selfIncludedDefines},
+      {"doubling_into_statements", false, doublingIntoStatements},
+      {"calls_of_the_wrong_count", true, callsOfTheWrongCount},
+      {"plus_statements_deep_inside", true, plusStatementsDeepInside},
+      {"chain_of_groups", true, chainOfGroups},
+      {"statements_nested_deep", true, statementsNestedDeep},
+      {"rules_that_seldom_act", true, rulesThatSeldomAct},
+      {"million_parentheses", true, millionParentheses},
   };
   return list;
 }

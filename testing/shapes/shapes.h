@@ -27,6 +27,12 @@ std::string corpusLibraryDirectory();
 // comments, repeated until the text holds at least `bytes`.
 std::string realisticCorpus(std::size_t bytes);
 
+// Preset-like code heavy with macros: every line calls a function-like
+// macro (`x0 = SQ(a0+K) / 2;` with `#define SQ(v) ((v)*(v))` and
+// `#define K 3`) and ends with a line comment; every few lines a block
+// comment, an if( with ";" inside, a loop( and a "##" paste.
+std::string macroHeavyCorpus(std::size_t bytes);
+
 struct AdversarialShape {
   std::string_view name;
   std::string (*generate)(std::size_t bytes);
@@ -56,6 +62,9 @@ struct HostileShape {
   std::string_view name;
   std::string code;
   std::map<std::string, std::string> files = {};
+  // Translates within the usual bounds (its work counted level by level);
+  // it passes small ones.
+  bool translatesWithinTheUsualBounds = false;
 };
 
 // Plus form, 22 rules that each double the statements, 256 "(" around them:
@@ -74,6 +83,43 @@ HostileShape chainAroundASelfIncludingFile();
 HostileShape manyActingRules();
 
 const std::vector<HostileShape>& hostileShapes();
+
+// Shapes of bounded work, round two: code whose work went uncounted, or
+// whose cost grew faster than what it holds. Each is made at `scale` times
+// its size (the benchmarks take 1 and 4). Some end with the failure text;
+// the others translate, as they must, within the usual bounds.
+struct BoundedWorkShape {
+  std::string_view name;
+  bool translates;
+  HostileShape (*make)(int scale);
+};
+
+// 20 doubling rules, then "x" becomes "f()", a macro whose body pastes its
+// parameter 3,000 times: a million calls that write nothing (9 KB).
+HostileShape pasteYieldingNothing(int scale);
+// A 1 MiB library file of "#include zz" lines (CR CR LF, one directive each
+// once read as text) that ends by including itself: millions of lookups of
+// a missing file.
+HostileShape failedLookups(int scale);
+// The same with "#define k v" lines: millions of rules.
+HostileShape selfIncludedDefines(int scale);
+// 23 doubling rules, then "x" becomes "f(a,b);": 56 MB of statements whose
+// cost lay in memory taken and moved.
+HostileShape doublingIntoStatements(int scale);
+// 64 rules "f(a,b)" and 16 KB of calls "f()" with the wrong argument count.
+HostileShape callsOfTheWrongCount(int scale);
+// Plus form, 64 KB of "a;" inside 255 parentheses.
+HostileShape plusStatementsDeepInside(int scale);
+// 64 KB of "f(a=b)=" links, far more than the nesting bound.
+HostileShape chainOfGroups(int scale);
+// 8 MB of statements, each nested 200 deep.
+HostileShape statementsNestedDeep(int scale);
+// 1,000 #define lines, then 8 MB of code that uses one of them.
+HostileShape rulesThatSeldomAct(int scale);
+// A million "(" and as many ")".
+HostileShape millionParentheses(int scale);
+
+const std::vector<BoundedWorkShape>& boundedWorkShapes();
 
 // Shapes that were slow for their algorithm, not for their result; they
 // translate, in time linear in their size.

@@ -106,7 +106,7 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
   options.mode = request.mode;
   options.transFirst = request.transFirst;
 
-  RuleTable rules;
+  RuleTable rules(budget);
   NoIncludes noIncludes;
   Preprocessing preprocessing(options, rules,
                               request.includes != nullptr ? *request.includes : noIncludes,

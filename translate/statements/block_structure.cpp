@@ -88,8 +88,8 @@ bool forEachByte(std::string_view text, std::size_t begin, std::size_t end, Visi
 
 }  // namespace
 
-void splitBlock(std::string_view text, BlockIndex& index, const WorkBudget& budget,
-                std::size_t inView, IndexedBlock& block) {
+void splitBlock(std::string_view text, BlockIndex& index, WorkBudget& budget, std::size_t inView,
+                IndexedBlock& block) {
   block.text = text;
   block.piecesBase = index.pieces.size();
   block.statementCount = 0;
@@ -110,8 +110,12 @@ void splitBlock(std::string_view text, BlockIndex& index, const WorkBudget& budg
     while (begin < end && trimsAway(text[begin])) ++begin;
     while (end > begin && trimsAway(text[end - 1])) --end;
     if (begin == end) return;
-    if (!index.pieces.hasRoom(1) && !index.pieces.grow(1, limitBytes)) {
-      throw BoundExceeded("text size bound reached");  // never: the check above is stricter
+    if (!index.pieces.hasRoom(1)) {
+      const std::size_t before = index.pieces.capacityBytes();
+      if (!index.pieces.grow(1, limitBytes)) {
+        throw BoundExceeded("text size bound reached");  // never: the check above is stricter
+      }
+      budget.chargeMemory(index.pieces.capacityBytes() - before);
     }
     index.pieces.pushUnchecked(
         Piece{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), 0, 0, irregular});
@@ -142,7 +146,7 @@ void splitBlock(std::string_view text, BlockIndex& index, const WorkBudget& budg
 }
 
 bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std::size_t end,
-                 std::size_t limitBytes) {
+                 long mostDepth, std::size_t limitBytes) {
   const std::string_view text = block.text;
   block.tokensBase = index.tokens.size();
   block.equalsBase = block.equalsEnd = block.equalsCursor = index.equals.size();
@@ -172,6 +176,9 @@ bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std:
   std::size_t piece = first;
   bool inPiece = false;
   std::size_t boundary = index.pieces[first].begin;
+  // The depth of the walk in the piece: tokens deeper than the translation
+  // looks are left out (see indexPieces).
+  long depth = 0;
   const auto onToken = [&](std::size_t position) {
     const std::size_t t = tokens.size();
     while (position >= boundary) {
@@ -180,6 +187,7 @@ bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std:
         current.firstToken = static_cast<std::uint32_t>(t);
         boundary = current.end;
         inPiece = true;
+        depth = 0;
       } else {
         current.endToken = static_cast<std::uint32_t>(t);
         inPiece = false;
@@ -192,9 +200,11 @@ bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std:
     };
     switch (text[position]) {
       case '(':
+        if (depth++ > mostDepth) return true;
         tokens.pushUnchecked(Token{word(Token::Open), 0});
         return pushWithin(opens, static_cast<std::uint32_t>(t), index, limitBytes);
       case ')':
+        if (--depth > mostDepth) return true;
         tokens.pushUnchecked(Token{word(Token::Close), 0});
         if (opens.size() > 0) {
           Token& open = tokens[opens[opens.size() - 1]];
@@ -203,11 +213,16 @@ bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std:
         }
         return true;
       case ';':
+        if (depth > mostDepth + 1) return true;
         tokens.pushUnchecked(Token{word(Token::Semicolon), 0});
         if (opens.size() > 0) tokens[opens[opens.size() - 1]].close |= Token::holdsSemicolon;
         return true;
-      case ',': tokens.pushUnchecked(Token{word(Token::Comma), 0}); return true;
+      case ',':
+        if (depth > mostDepth + 1) return true;
+        tokens.pushUnchecked(Token{word(Token::Comma), 0});
+        return true;
       default:
+        if (depth > mostDepth + 1) return true;
         tokens.pushUnchecked(Token{word(Token::Equals), 0});
         return pushWithin(equals, static_cast<std::uint32_t>(position), index, limitBytes);
     }

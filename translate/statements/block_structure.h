@@ -13,7 +13,8 @@
 //   when its count of "(" minus ")", counted from its start, falls below
 //   zero somewhere;
 // - the tokens of an indexed run of pieces are the positions of every "(",
-//   ")", ";", "," and "=" in it, in order;
+//   ")", ";", "," and "=" in it, in order, down to the depth the translation
+//   looks (see indexPieces);
 // - in a piece that is not irregular, every "(" token holds the index of
 //   the ")" token that brings the count back to the value it had before the
 //   "(": the ")" that findClosingParen finds for it.
@@ -169,16 +170,21 @@ struct IndexedBlock {
 // against the text size bound as chargeStatementKept counts them, each one
 // (blank or not) with `inView` others kept: throws BoundExceeded, with
 // nothing added, when they would pass it, or when the text is longer than
-// Token::largestText.
-void splitBlock(std::string_view text, BlockIndex& index, const WorkBudget& budget,
-                std::size_t inView, IndexedBlock& block);
+// Token::largestText. The memory the pieces take is charged.
+void splitBlock(std::string_view text, BlockIndex& index, WorkBudget& budget, std::size_t inView,
+                IndexedBlock& block);
 
 // Indexes the pieces [first, end) of `block`, the last block split, above
 // the tokens `index` holds: finds their tokens and "=" and, in the pieces
-// that are not irregular, the ")" of every "(". False, with nothing added,
-// when the index would need more than `limitBytes` bytes in all.
+// that are not irregular, the ")" of every "(". Only as deep as the
+// translation looks: groups `mostDepth` levels deep in a piece (0 for those
+// at its own level) keep their "(" and ")", and the tokens inside them
+// their "," (which cut their arguments), ";" and "="; the tokens of deeper
+// groups, which nesting turns into markers of their text, are left out.
+// False, with nothing added, when the index would need more than
+// `limitBytes` bytes in all.
 bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std::size_t end,
-                 std::size_t limitBytes);
+                 long mostDepth, std::size_t limitBytes);
 
 // Drops the tokens and "=" of the run indexed last.
 void dropTokens(BlockIndex& index, const IndexedBlock& block);

@@ -78,6 +78,7 @@ bool mayBeChainedAssignment(std::string_view statement, WorkBudget& budget) {
 struct ChainedGroupSpan {
   std::size_t open;
   std::size_t close;
+  bool cut;  // a NESTING marker stands inside it
 };
 
 // How a chain is written directly: the positions of its "=" in out[start..]
@@ -101,11 +102,21 @@ int deepestParenthesis(std::string_view text) {
   return deepest;
 }
 
+// Whether the mode translates in the Exec form: Exec, and any unknown value.
+bool inExecForm(TranslationMode mode) {
+  return mode != TranslationMode::Linear && mode != TranslationMode::Assign &&
+         mode != TranslationMode::Plus;
+}
+
 // The plan, or none when the chain must go step by step.
 std::optional<ChainedAssignmentPlan> planChainedAssignment(const detail::Output& out,
                                                            const detail::Walk& walk,
                                                            std::size_t start,
-                                                           std::size_t groupsBase, int level) {
+                                                           std::size_t groupsBase,
+                                                           TranslationMode mode, int level) {
+  // The plan reads the statement's translation about twice: for its "=",
+  // and for the ")" and the depth of its groups.
+  detail::chargeChainedAssignmentPlan(walk.budget, 2 * (out.size() - start));
   ChainedAssignmentPlan plan;
   for (std::size_t at = out.find('=', start); at != notFound; at = out.find('=', at + 1)) {
     plan.links.push_back(at);
@@ -122,21 +133,96 @@ std::optional<ChainedAssignmentPlan> planChainedAssignment(const detail::Output&
     }
     textFrom = group.close + 1;
     if (group.open < plan.links.front()) continue;
-    // A group in the value that a marker carries has been cut at a level of
-    // its own by the last link before the marker.
-    if (plan.cut() && group.open > plan.links[plan.normalLinks]) return std::nullopt;
+    // A group in the value that a marker carries: in the Exec form every
+    // translation of it is alike, and appendTranslatedAgain writes what they
+    // leave;
+    // in the others the form of each depends on where the statement's first
+    // group stands at each link.
+    if (plan.cut() && group.open > plan.links[plan.normalLinks]) {
+      if (!inExecForm(mode)) return std::nullopt;
+      continue;
+    }
     // Every further translation of the group reads its translated text, in
     // which each "assign(" and "exec2(" is one more level; the last one must
     // stay within the bound, as the first did.
-    if (group.cut ||
-        level + normal +
-                deepestParenthesis(out.view().substr(group.open, group.close + 1 - group.open)) >
-            walk.nestingBound) {
+    // (In the Exec form appendTranslatedAgain writes what passes the bound.)
+    if (!inExecForm(mode) && (group.cut || level + normal +
+                                                   deepestParenthesis(out.view().substr(
+                                                       group.open, group.close + 1 - group.open)) >
+                                               walk.nestingBound)) {
       return std::nullopt;
     }
   }
   if (out.view().substr(textFrom).find(')') != notFound) return std::nullopt;
   return plan;
+}
+
+[[gnu::noinline]] void appendNestingMarker(detail::Output& out, const detail::Walk& walk,
+                                           std::string_view code) {
+  const markers::Marker marker = markers::nestedTooDeep(walk.nestingBound);
+  walk.checkGrowth(out, marker.sizeCarrying(code));
+  marker.appendCarrying(out, code);
+}
+
+// In the Exec form: a stretch of a chain as its last translation leaves it,
+// from the stretch as the statement's own translation wrote it. Each link
+// translates the groups in its value once more, one level deeper, and a
+// translation in the Exec form does not change what one before it
+// translated, but for the blanks around the arguments of the "assign(" the
+// statement wrote. Each argument reaches its last translation with its
+// groups' arguments at `argumentLevel`, after `later` translations that
+// followed the statement's own. An argument that stays within the bound
+// ends as that last translation leaves it; one that passes the bound at
+// some translation becomes a marker of itself as the translation before
+// left it, and is translated no more.
+void appendTranslatedAgain(std::string& out, std::string_view text, int argumentLevel, int later,
+                           int bound, const markers::Marker& marker, WorkBudget& budget) {
+  budget.chargeScan(text.size());
+  budget.checkGrowth(out.size(), text.size());
+  const auto appendArgument = [&](std::string_view argument) {
+    if (argumentLevel <= bound) {
+      appendTranslatedAgain(out, later > 0 ? trimmed(argument) : argument, argumentLevel + 1, later,
+                            bound, marker, budget);
+      return;
+    }
+    // The translation at which the argument first stood past the bound; at
+    // the statement's own one it became a marker already.
+    const int cut = bound - (argumentLevel - later) + 1;
+    if (cut <= 0) {
+      out.append(argument);
+      return;
+    }
+    std::string inner;
+    appendTranslatedAgain(inner, cut > 1 ? trimmed(argument) : argument, bound + 1, cut - 1, bound,
+                          marker, budget);
+    budget.checkGrowth(out.size(), marker.sizeCarrying(inner));
+    marker.appendCarrying(out, inner);
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '(') {
+      out.push_back(text[i]);
+      continue;
+    }
+    out.push_back('(');
+    long depth = 0;
+    std::size_t argumentStart = i + 1;
+    std::size_t j = i + 1;
+    for (; j < text.size(); ++j) {
+      const char byte = text[j];
+      if (byte == '(') {
+        ++depth;
+      } else if (byte == ')') {
+        if (depth-- == 0) break;
+      } else if (byte == ',' && depth == 0) {
+        appendArgument(text.substr(argumentStart, j - argumentStart));
+        out.push_back(',');
+        argumentStart = j + 1;
+      }
+    }
+    appendArgument(text.substr(argumentStart, j - argumentStart));
+    if (j < text.size()) out.push_back(')');
+    i = j;
+  }
 }
 
 // The arguments of one group, translated as blocks again: those of the
@@ -167,15 +253,27 @@ void writeArgumentsAgain(detail::Output& out, detail::Walk& walk, std::string_vi
 // others in the Exec form, their arguments at `level`.
 void writeChainedPiece(detail::Output& out, detail::Walk& walk, std::string_view value,
                        std::size_t from, std::size_t to, const std::vector<ChainedGroupSpan>& spans,
-                       std::size_t& nextSpan, TranslationMode firstMode, int depth, int level) {
+                       std::size_t& nextSpan, TranslationMode firstMode, int depth, int level,
+                       int later) {
   std::size_t position = from;
   TranslationMode mode = firstMode;
   for (; nextSpan < spans.size() && spans[nextSpan].open < to; ++nextSpan) {
     const ChainedGroupSpan& span = spans[nextSpan];
-    walk.append(out, value.substr(position, span.open + 1 - position));
-    writeArgumentsAgain(out, walk, value.substr(span.open + 1, span.close - span.open - 1),
-                        depth + 1, mode, level);
-    walk.append(out, ')');
+    const std::string_view group = value.substr(span.open, span.close + 1 - span.open);
+    if (inExecForm(mode) &&
+        (span.cut || level - 1 + deepestParenthesis(group) > walk.nestingBound)) {
+      // What the translations leave of it where they pass the bound.
+      walk.append(out, value.substr(position, span.open - position));
+      std::string written;
+      appendTranslatedAgain(written, group, level, later, walk.nestingBound,
+                            markers::nestedTooDeep(walk.nestingBound), walk.budget);
+      walk.append(out, written);
+    } else {
+      walk.append(out, value.substr(position, span.open + 1 - position));
+      writeArgumentsAgain(out, walk, value.substr(span.open + 1, span.close - span.open - 1),
+                          depth + 1, mode, level);
+      walk.append(out, ')');
+    }
     position = span.close + 1;
     mode = TranslationMode::Exec;
   }
@@ -193,7 +291,7 @@ void writeChainedAssignmentDirectly(detail::Output& out, detail::Walk& walk, std
   for (std::size_t g = groupsBase; g < walk.groups.size(); ++g) {
     const detail::GroupRecord& group = walk.groups[g];
     if (group.open >= valueStart) {
-      spans.push_back({group.open - valueStart, group.close - valueStart});
+      spans.push_back({group.open - valueStart, group.close - valueStart, group.cut});
     }
   }
   // The value leaves the output, which from now on holds the translation.
@@ -214,21 +312,26 @@ void writeChainedAssignmentDirectly(detail::Output& out, detail::Walk& walk, std
     const std::size_t spansBefore = nextSpan;
     walk.append(out, assignOpen);
     writeChainedPiece(out, walk, value, from, to, spans, nextSpan, mode, depth,
-                      level + static_cast<int>(link) + 1);
+                      level + static_cast<int>(link) + 1, static_cast<int>(link));
     walk.append(out, ',');
     lastTargetHasGroup = nextSpan != spansBefore;
     from = to + 1;
   }
   if (plan.cut()) {
     // The next link's value lies beyond the bound: it becomes a marker of
-    // that value as it stands, groupless.
-    detail::translateBlockInto(out, walk, std::string_view(value).substr(from), depth, mode, true,
-                               walk.nestingBound + 1);
+    // that value as the translations before it left it.
+    // Its groups' arguments stood at the bound at the last link before.
+    std::string carried;
+    appendTranslatedAgain(carried, std::string_view(value).substr(from), walk.nestingBound + 1,
+                          static_cast<int>(plan.normalLinks), walk.nestingBound,
+                          markers::nestedTooDeep(walk.nestingBound), walk.budget);
+    ++walk.cuts;
+    appendNestingMarker(out, walk, carried);
   } else {
     // The last value keeps its leading blanks: it is no block of its own.
     writeChainedPiece(out, walk, value, from, value.size(), spans, nextSpan,
                       lastTargetHasGroup ? TranslationMode::Exec : mode, depth,
-                      level + static_cast<int>(links.size()));
+                      level + static_cast<int>(links.size()), static_cast<int>(links.size()) - 1);
   }
   // Each link's value is a block of one statement: in the Assign form it
   // ends with ";\r\n" (Linear never reaches here), in the others with
@@ -261,7 +364,7 @@ void writeChainedAssignmentDirectly(detail::Output& out, detail::Walk& walk, std
   }
   if (chained && recorded) {
     if (const std::optional<ChainedAssignmentPlan> plan =
-            planChainedAssignment(out, walk, start, groupsBase, level)) {
+            planChainedAssignment(out, walk, start, groupsBase, mode, level)) {
       writeChainedAssignmentDirectly(out, walk, start, groupsBase, *plan, depth, mode, level);
       walk.groups.resize(groupsBase);
       return;
@@ -299,13 +402,6 @@ void writeChainedAssignmentDirectly(detail::Output& out, detail::Walk& walk, std
   const bool chained = equals != notFound && out.find('=', equals + 1) != notFound;
   rewriteAssignmentInto(out, walk, start, groupsBase, equals, chained, recorded, depth, mode,
                         nested, level);
-}
-
-[[gnu::noinline]] void appendNestingMarker(detail::Output& out, const detail::Walk& walk,
-                                           std::string_view code) {
-  const markers::Marker marker = markers::nestedTooDeep(walk.nestingBound);
-  walk.checkGrowth(out, marker.sizeCarrying(code));
-  marker.appendCarrying(out, code);
 }
 
 // What goes around each translated statement in the form the mode asks for.
@@ -463,12 +559,7 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
   const bool direct = walk.writesChainsDirectly();
   const int equalsAtItsLevel =
       anyEquals && (nested || (twoEquals && direct)) ? countEqualsAtItsLevel(walk.index, piece) : 0;
-  bool recorded = false;
-  if (direct) {
-    detail::chargeChainTest(walk.budget, piece.end - piece.begin,
-                            twoEquals ? walk.index.equals[first + 1] - piece.begin : notFound);
-    recorded = twoEquals && equalsAtItsLevel == 2;
-  }
+  const bool recorded = direct && twoEquals && equalsAtItsLevel == 2;
   // A nested assignment that is not chained becomes "assign(" + target +
   // "," + value + ")": its "assign(" is written ahead.
   const bool assignsAhead = nested && equalsAtItsLevel == 1;
@@ -479,6 +570,7 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
   // The groups, as translateGroupsInto writes them. A translated group holds
   // no "=", so the "=" of the output are those at the statement's level.
   std::size_t copied = piece.begin;  // the text before it is written
+  std::size_t ownBytes = 0;          // the statement's bytes outside its groups
   std::size_t equals = notFound;
   bool chained = false;
   TranslationMode groupMode = mode;
@@ -499,7 +591,9 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
     const std::size_t closeToken = token.closeToken();
     const std::size_t close = walk.index.tokens[closeToken].position();
     const bool semicolons = token.hasSemicolon();
-    detail::chargeGroupSearch(walk.budget, close + 1 - copied);
+    // The index finds the group's ")" without reading its inside.
+    detail::chargeGroupSearch(walk.budget, open + 1 - copied);
+    ownBytes += open + 1 - copied;
     walk.append(out, text.substr(copied, open + 1 - copied));
     const std::size_t openAt = out.size() - 1;
     const int cutsBefore = walk.cuts;
@@ -541,9 +635,16 @@ void translateIndexedStatementInto(detail::Output& out, detail::Walk& walk,
     groupMode = TranslationMode::Exec;
   }
   walk.append(out, text.substr(copied, piece.end - copied));
-  // What the searches for "=" read.
-  detail::chargeEqualsSearch(walk.budget,
-                             out.size() - start - (assignsAhead ? assignOpen.size() : 0));
+  ownBytes += piece.end - copied;
+  // The index knows where the statement's "=" lie: the test for a chained
+  // assignment and the search for "=" read its own bytes, not its groups.
+  if (direct) {
+    const std::size_t second =
+        twoEquals ? std::min<std::size_t>(walk.index.equals[first + 1] - piece.begin, ownBytes)
+                  : notFound;
+    detail::chargeChainTest(walk.budget, ownBytes, second);
+  }
+  detail::chargeEqualsSearch(walk.budget, ownBytes);
   if (assignsAhead) {
     // As rewriteAssignmentInto rewrites it.
     out[equals] = ',';
@@ -602,9 +703,9 @@ void translatePiecesInto(detail::Output& out, detail::Walk& walk, detail::Indexe
       while (runEnd < count && walk.index.pieces[firstPiece + runEnd].end - from <= runBytes) {
         ++runEnd;
       }
-      indexed =
-          mode != TranslationMode::Linear &&
-          indexPieces(walk.index, block, firstPiece + runStart, firstPiece + runEnd, indexLimit);
+      indexed = mode != TranslationMode::Linear &&
+                indexPieces(walk.index, block, firstPiece + runStart, firstPiece + runEnd,
+                            walk.nestingBound - level, indexLimit);
     }
     for (std::size_t i = runStart; i < runEnd; ++i) {
       // Copied: the pieces of deeper blocks are pushed above this block's,
@@ -633,10 +734,10 @@ void translateArgumentInto(detail::Output& out, detail::Walk& walk, detail::Inde
     appendNestingMarker(out, walk, text.substr(begin, end - begin));
     return;
   }
-  detail::chargeBlockRead(walk.budget, end - begin);
   const std::size_t held = walk.statementsInView();
-  // The statements, each counted as kept in view. The first one stays aside
-  // until a second one comes.
+  // The statements, each counted as kept in view; cutting them reads the
+  // tokens of this level, which their statements charge as their own bytes. The first one stays
+  // aside until a second one comes.
   const std::size_t firstPiece = walk.index.pieces.size();
   std::size_t cut = 0;
   std::size_t kept = 0;

@@ -17,8 +17,9 @@ namespace quorvane::detail {
 class Output {
  public:
   Output() = default;
-  // Room for `capacity` bytes before the first growth.
-  explicit Output(std::size_t capacity) { room_.resize(capacity); }
+  // Room for `capacity` bytes before the first growth, taken from the system
+  // as it is written: a translation that ends early never touches the rest.
+  explicit Output(std::size_t capacity) { room_.reserve(capacity); }
 
   std::size_t size() const { return size_; }
   std::string_view view() const { return {room_.data(), size_}; }
@@ -63,6 +64,14 @@ class Output {
     return room_.data() + size_;
   }
   [[gnu::noinline]] void grow(std::size_t count) {
+    // Within the room reserved, a mebibyte more at a time; beyond it, twice
+    // the room.
+    constexpr std::size_t step = std::size_t{1} << 20;
+    if (size_ + count <= room_.capacity()) {
+      const std::size_t wanted = size_ + (count > step ? count : step);
+      room_.resize(wanted < room_.capacity() ? wanted : room_.capacity());
+      return;
+    }
     const std::size_t doubled = room_.size() * 2 + 64;
     room_.resize(size_ + count > doubled ? size_ + count : doubled);
   }

@@ -3,9 +3,14 @@
 //
 // A statement goes one of two ways: from the index of its block (the usual
 // way), or from its text (an irregular statement, or one whose index would
-// not fit in memory). Both call these charges at the same points with the
-// same amounts, so that a bound ends the same translations whichever way a
-// statement goes; keeping the two in step is this header's job.
+// not fit in memory). Both call these charges at the same points, each with
+// what it reads there. The index way reads each level's own bytes once: it
+// passes over a group from its "(" to its ")" in one step and knows where
+// the "=" lie, so nesting does not multiply what a block costs. The text way
+// searches a group's inside for its end and the written statement for its
+// "=", and so charges those bytes too; it is taken only where the index
+// cannot serve, and never below another statement taken that way but
+// through a chained value, which is read again as a block anyway.
 #pragma once
 
 #include <cstddef>
@@ -41,17 +46,24 @@ inline void chargeChainTest(WorkBudget& budget, std::size_t statementBytes,
   if (secondEquals != notFound) budget.chargeScan(statementBytes);
 }
 
-// Finding a group's ")" and the commas at its level: the bytes from where
-// the search began (the end of the group before, or the statement's start)
-// through the ")", or to the statement's end when the group never closes.
+// Finding a group: the bytes from where the search began (the end of the
+// group before, or the statement's start) to its "(" for the index way, on
+// through its ")" (or to the statement's end when it never closes) for the
+// text way, which cuts the arguments at the commas on the way.
 inline void chargeGroupSearch(WorkBudget& budget, std::size_t searchedBytes) {
   budget.chargeScan(searchedBytes);
 }
 
-// The search for "=" in a statement once its groups are written: the
-// statement's translation, without what was written ahead of its turn.
+// The search for "=" in a statement once its groups are written: its own
+// bytes for the index way, its whole translation for the text way.
 inline void chargeEqualsSearch(WorkBudget& budget, std::size_t writtenBytes) {
   budget.chargeScan(writtenBytes);
+}
+
+// Planning a chained assignment written at once: what the plan reads of the
+// statement's translation.
+inline void chargeChainedAssignmentPlan(WorkBudget& budget, std::size_t readBytes) {
+  budget.chargeScan(readBytes);
 }
 
 // One more group remembered for a chained assignment, while `remembered`
