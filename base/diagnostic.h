@@ -18,6 +18,7 @@ namespace quorvane {
 enum class DiagnosticSeverity : std::uint8_t {
   Warning,  // the text translates, probably not as meant
   Error,    // the host's compiler will reject the text
+  Note,     // about the diagnostics themselves: how many of a kind were left out
 };
 
 // Every kind of diagnostic. Reporters name one of these, so a misspelt kind

@@ -5,8 +5,7 @@
 // must agree.
 #pragma once
 
-#include <cstddef>
-
+#include "base/bounds.h"
 #include "base/diagnostic_sink.h"
 #include "base/origin_map.h"
 #include "base/rewrite_history.h"
@@ -14,11 +13,14 @@
 namespace quorvane {
 
 struct DiagnosticContext {
-  // `codeFile` is the number the code will have among the sink's files;
-  // `placesMemoryBound` bounds the memory the places may take (see
-  // RewriteHistory): past it, places become the code's start.
-  DiagnosticContext(int codeFile, std::size_t placesMemoryBound)
-      : codeFile(codeFile), places(OriginMap{}, placesMemoryBound, Place{codeFile, 0}) {}
+  // `codeFile` is the number the code will have among the sink's files.
+  // The bounds' diagnostic counts bound the sink, and a quarter of their
+  // text size the memory the places may take (see RewriteHistory): past
+  // it, places become the code's start.
+  DiagnosticContext(int codeFile, const TranslationBounds& bounds)
+      : sink(bounds.diagnosticsPerKind, bounds.diagnostics),
+        codeFile(codeFile),
+        places(OriginMap{}, bounds.textSize / 4, Place{codeFile, 0}) {}
   DiagnosticContext(const DiagnosticContext&) = delete;
   DiagnosticContext& operator=(const DiagnosticContext&) = delete;
 

@@ -30,7 +30,14 @@ void RewriteHistory::addBeyondTheRoom(std::size_t end, std::size_t origin, std::
 
 void RewriteHistory::endRewrite() {
   if (forgotten_) return;
-  stretches_ += count_;
+  // Most rewrites act at a few hits: the layer keeps only the room they
+  // take, not the doubled room they were built in.
+  if (room_ > 2 * count_) {
+    auto fitting = std::make_unique_for_overwrite<Stretch[]>(count_);
+    std::copy(building_.get(), building_.get() + count_, fitting.get());
+    building_ = std::move(fitting);
+  }
+  stretches_ += count_ + layerCost;
   layers_.push_back(Layer{std::move(building_), count_});
   room_ = 0;
   count_ = 0;
@@ -50,7 +57,8 @@ std::size_t RewriteHistory::through(const Layer& layer, std::size_t position) {
 }
 
 Place RewriteHistory::placeOf(std::size_t position) const {
-  if (forgotten_) return lost_;
+  if (forgotten_ || layers_.size() >= lookupStepsLeft_) return lost_;
+  lookupStepsLeft_ -= layers_.size() + 1;
   for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
     position = through(*layer, position);
   }

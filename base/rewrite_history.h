@@ -72,8 +72,13 @@ class RewriteHistory final : public PlaceLookup {
   void endRewrite();
   void dropRewrite();
 
-  // The place of the byte at `position` of the text as it stands.
+  // The place of the byte at `position` of the text as it stands. Each
+  // lookup goes through every layer; once lookupSteps layers have been
+  // gone through, every place is the lost one, so that however many
+  // diagnostics look places up through however many rewrites, the lookups
+  // stay bounded work.
   Place placeOf(std::size_t position) const override;
+  static constexpr std::size_t lookupSteps = std::size_t{1} << 26;
 
   // False once the bound was passed and every place is the lost one.
   bool followsPlaces() const { return !forgotten_; }
@@ -92,6 +97,9 @@ class RewriteHistory final : public PlaceLookup {
   static constexpr std::uint32_t madeBit = std::uint32_t{1} << 31;
   static bool isMade(const Stretch& stretch) { return (stretch.from & madeBit) != 0; }
   static std::size_t sourceOf(const Stretch& stretch) { return stretch.from & ~madeBit; }
+  // What a layer costs besides its stretches (its entry and the block's
+  // own bookkeeping), counted against the bound as that many stretches.
+  static constexpr std::size_t layerCost = 4;
   // Stretches in blocks made without zeroing them: a layer can hold
   // millions, each written once.
   struct Layer {
@@ -131,6 +139,7 @@ class RewriteHistory final : public PlaceLookup {
   std::size_t built_ = 0;  // bytes of output the building layer describes
   std::size_t stretches_ = 0;
   bool forgotten_ = false;
+  mutable std::size_t lookupStepsLeft_ = lookupSteps;
 };
 
 }  // namespace quorvane

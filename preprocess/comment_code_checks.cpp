@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/diagnostic_text.h"
 #include "base/text_utils.h"
 #include "preprocess/near_miss.h"
 
@@ -48,10 +49,10 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
                       Place at) {
   if (!isKnownKey(key)) {
     if (isKnownKey(trimmed(key))) {
-      sink.report(DiagnosticId::CommentCode, at,
-                  "the key " + std::string("'") + std::string(key) +
-                      "' has spaces around it, so this comment code does nothing",
-                  "write //$" + std::string(trimmed(key)) + "=VALUE with no spaces around \"=\"");
+      sink.report(
+          DiagnosticId::CommentCode, at,
+          "the key " + quotedCode(key) + " has spaces around it, so this comment code does nothing",
+          "write //$" + std::string(trimmed(key)) + "=VALUE with no spaces around \"=\"");
       return;
     }
     std::string hint;
@@ -62,8 +63,7 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
       hint = "did you mean " + std::string(*near) + "?";
     }
     sink.report(DiagnosticId::CommentCode, at,
-                "unknown comment code key '" + std::string(key) + "'; the comment does nothing",
-                hint);
+                "unknown comment code key " + quotedCode(key) + "; the comment does nothing", hint);
     return;
   }
   if (const std::string expected = unknownValue(key, value); !expected.empty()) {
@@ -75,8 +75,8 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
       hint = "did you mean " + std::string(*near) + "? " + hint;
     }
     sink.report(DiagnosticId::CommentCode, at,
-                "'" + std::string(value) + "' is no value of " + std::string(key) + " (" +
-                    expected + "); the comment does nothing",
+                quotedCode(value) + " is no value of " + std::string(key) + " (" + expected +
+                    "); the comment does nothing",
                 hint);
     return;
   }
@@ -120,7 +120,7 @@ void checkCommentCode(std::string_view comment, Preprocessing& preprocessing) {
     }
     sink.report(
         DiagnosticId::CommentCode, at,
-        "the comment code '" + std::string(comment.substr(1)) + "' has no \"=\"; it does nothing",
+        "the comment code " + quotedCode(comment.substr(1)) + " has no \"=\"; it does nothing",
         isKnownKey(word.substr(1)) ? "write //" + std::string(comment) + "=VALUE" : std::string());
     return;
   }

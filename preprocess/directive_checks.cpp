@@ -1,5 +1,6 @@
 #include "preprocess/directive_checks.h"
 
+#include "base/diagnostic_text.h"
 #include "base/text_utils.h"
 #include "preprocess/near_miss.h"
 
@@ -7,19 +8,8 @@ namespace quorvane {
 
 namespace {
 
-std::string quoted(std::string_view text) {
-  std::string out = "'";
-  for (char byte : text) {
-    if (byte == '\r') {
-      out += "\\r";
-    } else if (byte == '\n') {
-      out += "\\n";
-    } else {
-      out.push_back(byte);
-    }
-  }
-  return out + "'";
-}
+// A name or head as the line has it; long ones cut.
+std::string quoted(std::string_view text) { return quotedCode(text, 80); }
 
 bool isSeparator(char byte) { return byte == '\\' || byte == '/'; }
 

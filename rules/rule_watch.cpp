@@ -1,5 +1,6 @@
 #include "rules/rule_watch.h"
 
+#include "base/diagnostic_text.h"
 #include "rules/macro_template.h"
 
 namespace quorvane {
@@ -26,7 +27,7 @@ void RuleWatch::replacedAt(std::size_t copiedFrom, const std::size_t* hits, std:
 void RuleWatch::noteSurprisingHit(std::size_t at, std::size_t replaced) {
   if (++surprisingHits_ > placesNamed) return;
   if (!places_.empty()) places_ += ", ";
-  places_.append("'").append(wordAround(at, replaced)).append("'");
+  places_ += quotedCode(wordAround(at, replaced));
   // Past the history's bound the words are named without their places.
   if (!history_.followsPlaces()) return;
   const Place place = history_.placeOf(at);
@@ -46,9 +47,11 @@ std::string RuleWatch::wordAround(std::size_t at, std::size_t length) const {
 
 void RuleWatch::callLeftAsItIs(std::size_t at, std::size_t /*length*/, std::size_t given,
                                std::size_t wanted) {
-  const std::string name(macroName(rule_.source));
+  // Every call of every macro may be one: past the bound, only counted.
+  if (!sink_.keeps(DiagnosticId::MacroArguments)) return;
+  const std::string name = quotedCode(macroName(rule_.source));
   sink_.report(DiagnosticId::MacroArguments, history_.placeOf(at),
-               "this call of the macro '" + name + "' has " + std::to_string(given) +
+               "this call of the macro " + name + " has " + std::to_string(given) +
                    (given == 1 ? " argument" : " arguments") + " where it takes " +
                    std::to_string(wanted) + ", so it stays as it is");
 }
@@ -65,8 +68,9 @@ void RuleWatch::finish(bool acted) {
     more = ", and " + std::to_string(surprisingHits_ - placesNamed) + " more";
   }
   sink_.report(DiagnosticId::DefinePartialMatch, rule_.definedAt,
-               "#define " + rule_.source + " also replaces '" + rule_.source +
-                   "' inside longer words and in other case: " + places_ + more);
+               "#define " + clippedCode(rule_.source) + " also replaces " +
+                   quotedCode(rule_.source) + " inside longer words and in other case: " + places_ +
+                   more);
 }
 
 }  // namespace quorvane

@@ -127,6 +127,18 @@ failed='hostile.txt:1:1: error: the translation passed its bounds and became "er
 expect_run "errors are never silenced" 1 'error: translation failed' "$failed" \
   "$cli" translate -w -Wno-translation-failed hostile.txt
 
+# However many a file draws, 100 of a kind are printed and a note counts the
+# rest; code in a message cannot write a line of its own.
+for _ in $(seq 130); do printf 'a==1;\n'; done >many.txt
+"$cli" check many.txt 2>"$work/stderr"
+[ "$(wc -l <"$work/stderr")" -eq 201 ] &&
+  [ "$(tail -n 1 "$work/stderr")" = "many.txt:100:2: note: 30 more like this, not shown [-Woperator-assignment]" ] ||
+  { echo "FAIL many diagnostics: $(wc -l <"$work/stderr") lines, last: $(tail -n 1 "$work/stderr")"; failures=$((failures + 1)); }
+printf '//$nimbrell_mode=\033[2J\a\r\nx=1;' >escape.txt
+expect_run "control bytes escaped" 0 '' \
+  "escape.txt:1:1: warning: '\\\\x1b[2J\\\\x07' is no value of nimbrell_mode (linear, assign, exec or plus); the comment does nothing [-Wcomment-code]\nescape.txt:1:1: note: the value is everything after \"=\" to the line end, exactly\n" \
+  "$cli" check escape.txt
+
 # check: only the diagnostics, file after file, with the worst status; a file
 # it cannot read is reported and the others are checked still.
 expect_run "check, clean" 0 '' '' "$cli" check if.txt

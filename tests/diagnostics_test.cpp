@@ -5,14 +5,15 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/diagnostic_sink.h"
 #include "posix/directory_include_source.h"
 #include "testing/includes/temp_library.h"
 #include "testing/shapes/shapes.h"
+#include "testing/side_work/thread_side_work.h"
 #include "translate/statements/checked_positions.h"
 #include "translation.h"
 
@@ -69,24 +70,6 @@ std::string asTyped(const fs::path& path) {
 
 using List = std::vector<std::string>;
 
-// A second thread for the diagnostics, counting the work it ran.
-class ThreadSideWork final : public SideWork {
- public:
-  ~ThreadSideWork() override { finish(); }
-  bool start(const std::function<void()>& work) override {
-    thread_ = std::thread(work);
-    ++started;
-    return true;
-  }
-  void finish() noexcept override {
-    if (thread_.joinable()) thread_.join();
-  }
-  int started = 0;
-
- private:
-  std::thread thread_;
-};
-
 struct Case {
   std::string code;
   List expected;
@@ -141,7 +124,7 @@ std::string repeated(std::string_view piece, int times) {
 // The checks run beside the statement translator when a thread is lent, and
 // find the same; a translation that fails while they run waits for them.
 TEST(Diagnostics, OnASecondThreadTheSame) {
-  ThreadSideWork side;
+  testing::ThreadSideWork side;
   for (const Case& c : mistakes()) {
     const Checked beside = check(c.code, {""}, nullptr, &side);
     EXPECT_EQ(beside.summaries, c.expected) << c.code;
@@ -301,6 +284,65 @@ TEST(Diagnostics, TheReadmeListsEveryKind) {
     expected.push_back("| `" + std::string(kind.name) + "` | " + about + " |");
   }
   EXPECT_EQ(rows, expected);
+}
+
+// However many a text draws, a few of each kind are kept and the rest
+// counted; the text is the one without diagnostics.
+TEST(Diagnostics, KeptUpToTheirBoundsAndTheRestCounted) {
+  std::string code;
+  for (int i = 0; i < 3; ++i) code += "#define f(a,b) x\r\n";
+  for (int i = 0; i < 10; ++i) code += "f();y==1;";
+  const std::vector<std::string> globals = {""};
+  TranslationRequest request;
+  request.code = code;
+  request.globalCode = globals;
+  request.codeName = "code";
+  request.bounds.diagnosticsPerKind = 4;
+  request.bounds.diagnostics = 6;
+  const std::string without = translateCode(request).text;
+  request.diagnose = true;
+  const TranslationResult result = translateCode(request);
+  EXPECT_EQ(result.text, without);
+  List summaries;
+  for (const Diagnostic& d : result.diagnostics) {
+    summaries.push_back(summary(d) +
+                        (d.severity == Diagnostic::Severity::Note ? " " + d.message : ""));
+  }
+  // The rules report 30 calls left as they are, then the checks 10 "==":
+  // four of the first kind are kept, and two of the second before the
+  // bound in all.
+  EXPECT_EQ(summaries, (List{"macro-arguments@code:4:1", "operator-assignment@code:4:6",
+                             "macro-arguments@code:4:10", "operator-assignment@code:4:15",
+                             "macro-arguments@code:4:19", "macro-arguments@code:4:28",
+                             "operator-assignment@code:4:15 8 more like this, not shown",
+                             "macro-arguments@code:4:28 26 more like this, not shown"}));
+}
+
+// Code quoted in a message can neither end its line nor reach a terminal.
+TEST(Diagnostics, QuotedCodeHoldsNoControlBytes) {
+  testing::TempLibrary library;
+  library.write("lib.txt", "x = nN\x1b[2J;\n#define N\x1b[2J 1");
+  const Checked checked = check(
+      "//$nimbrell_mode=\x1b]0;title\x07\r\n#include no\rsuch\nfile\r\n#include lib.txt\r\n"
+      "//$" +
+          std::string(600, 'k') + "=1\r\nx=1;",
+      {""}, &library.includes());
+  ASSERT_EQ(checked.summaries.size(), 4u);
+  for (const Diagnostic& d : checked.diagnostics) {
+    for (const std::string* text : {&d.message, &d.hint, &d.file}) {
+      EXPECT_EQ(text->find_first_of(std::string("\x00\x07\x0a\x0d\x1b\x7f", 6)), std::string::npos)
+          << *text;
+      EXPECT_LE(text->size(), DiagnosticSink::textBound);
+    }
+  }
+  EXPECT_NE(checked.diagnostics[0].message.find("'\\x1b]0;title\\x07'"), std::string::npos)
+      << checked.diagnostics[0].message;
+  EXPECT_NE(checked.diagnostics[1].message.find("'no\\rsuch\\nfile'"), std::string::npos)
+      << checked.diagnostics[1].message;
+  EXPECT_NE(checked.diagnostics[2].message.find("'kkk"), std::string::npos);
+  EXPECT_NE(checked.diagnostics[2].message.find("...'"), std::string::npos);
+  EXPECT_NE(checked.diagnostics[3].message.find("'nN\\x1b[2J'"), std::string::npos)
+      << checked.diagnostics[3].message;
 }
 
 TEST(Diagnostics, CleanCodeDrawsNone) {

@@ -40,7 +40,7 @@ std::string withGlobalCodeInFront(const TranslationRequest& request, const WorkB
 // the global code's end, the CR LF before the code for the code's start.
 std::unique_ptr<DiagnosticContext> diagnosticsFor(const TranslationRequest& request) {
   const int codeFile = static_cast<int>(request.globalCode.size());
-  auto diagnostics = std::make_unique<DiagnosticContext>(codeFile, request.bounds.textSize / 4);
+  auto diagnostics = std::make_unique<DiagnosticContext>(codeFile, request.bounds);
   DiagnosticSink& sink = diagnostics->sink;
   OriginMap& origins = diagnostics->places.base();
   for (std::size_t i = 0; i < request.globalCode.size(); ++i) {

@@ -110,6 +110,7 @@ class StatementChecker {
     if (at > 0 && text_[at - 1] == '=') return;  // the second of "==", told with the first
     const bool doubled = at + 1 < text_.size() && text_[at + 1] == '=';
     if (at > 0 && (isOperatorByte(text_[at - 1]) || doubled)) {
+      if (!sink_.keeps(DiagnosticId::OperatorAssignment)) return;
       const std::size_t from = doubled ? at : at - 1;
       const std::string op(text_.substr(from, 2));
       report(DiagnosticId::OperatorAssignment, from,
@@ -127,10 +128,13 @@ class StatementChecker {
     const std::size_t start = starts_.back();
     std::size_t before = at;
     while (before > start && isBlank(text_[before - 1])) --before;
-    if (before == start || text_[before - 1] == '=') {
+    const bool noTarget = before == start || text_[before - 1] == '=';
+    if (!noTarget && !isOperatorByte(text_[before - 1])) return;
+    if (!sink_.keeps(DiagnosticId::OperatorAssignment)) return;
+    if (noTarget) {
       report(DiagnosticId::OperatorAssignment, at, "this assignment has no target",
              "write the name the value goes to in front of the \"=\"");
-    } else if (isOperatorByte(text_[before - 1])) {
+    } else {
       const char op = text_[before - 1];
       std::string message = "the target of this assignment ends in \"";
       message.append(1, op).append("\"");
@@ -172,13 +176,16 @@ class StatementChecker {
     }
     const bool assignment = j < limit && text_[j] == '=';
     if (!assignment && !(lineEnd && call)) return;
+    if (!sink_.keeps(DiagnosticId::MissingSemicolon)) return;
     report(DiagnosticId::MissingSemicolon, at,
            "this statement runs on from the one before: a \";\" seems to be missing in front "
            "of it");
   }
 
+  // The place is looked up only for a report the sink keeps.
   void report(DiagnosticId id, std::size_t at, std::string message, std::string hint = {}) {
-    sink_.report(id, origins_.placeOf(at), std::move(message), std::move(hint));
+    if (sink_.keeps(id))
+      sink_.report(id, origins_.placeOf(at), std::move(message), std::move(hint));
   }
 
   std::string_view text_;
