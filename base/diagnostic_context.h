@@ -5,6 +5,9 @@
 // must agree.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "base/bounds.h"
 #include "base/diagnostic_sink.h"
 #include "base/origin_map.h"
@@ -32,6 +35,14 @@ struct DiagnosticContext {
   // builds the map of the text it leaves (places.base()), each rewrite of
   // the rules adds a layer, and the statement checks look places up.
   RewriteHistory places;
+  // The names of the function-like macros, as the rules stage met them: the
+  // statement checks tell a call of one in another case.
+  std::vector<std::string> macroNames;
+
+  // Reports at the place the byte at `position` of the working text came
+  // from, with a note at the definition of each macro whose expansion made
+  // it. The place is looked up only when the sink keeps the report.
+  void reportAt(DiagnosticId id, std::size_t position, std::string message, std::string hint = {});
 };
 
 }  // namespace quorvane

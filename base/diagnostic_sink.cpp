@@ -87,6 +87,11 @@ bool DiagnosticSink::keeps(DiagnosticId id) {
 }
 
 void DiagnosticSink::report(DiagnosticId id, Place place, std::string message, std::string hint) {
+  report(id, place, std::move(message), std::move(hint), {});
+}
+
+void DiagnosticSink::report(DiagnosticId id, Place place, std::string message, std::string hint,
+                            const std::vector<RelatedPlace>& related) {
   if (!keeps(id)) return;
   Diagnostic diagnostic;
   diagnostic.severity = kindOf(id).severity;
@@ -97,6 +102,11 @@ void DiagnosticSink::report(DiagnosticId id, Place place, std::string message, s
   diagnostic.column = column;
   diagnostic.message = shown(std::move(message));
   diagnostic.hint = shown(hint.empty() ? std::string(kindOf(id).hint) : std::move(hint));
+  for (const RelatedPlace& other : related) {
+    const auto [otherLine, otherColumn] = locate(other.place);
+    diagnostic.related.push_back(
+        {std::string(fileName(other.place.file)), otherLine, otherColumn, shown(other.message)});
+  }
   reported_.push_back({place, std::move(diagnostic)});
   ++kept_[index(id)];
   ++keptInAll_;

@@ -46,6 +46,13 @@ class DiagnosticSink {
   // A diagnostic of the kind `id`, with the kind's severity, and its hint
   // unless `hint` names one of its own; counted as left out past the bounds.
   void report(DiagnosticId id, Place place, std::string message, std::string hint = {});
+  // Another place that explains a diagnostic, with what it says there.
+  struct RelatedPlace {
+    Place place;
+    std::string message;
+  };
+  void report(DiagnosticId id, Place place, std::string message, std::string hint,
+              const std::vector<RelatedPlace>& related);
 
   // "LINE:COL" of a place, for messages that name other places.
   std::string lineAndColumn(Place place) const;

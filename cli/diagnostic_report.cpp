@@ -59,6 +59,16 @@ bool appendDiagnostics(std::string& report, const std::vector<Diagnostic>& diagn
       appendPlace(report, diagnostic);
       report.append("note: ").append(diagnostic.hint).append("\n");
     }
+    for (const Diagnostic::Related& related : diagnostic.related) {
+      report.append(related.file)
+          .append(":")
+          .append(std::to_string(related.line))
+          .append(":")
+          .append(std::to_string(related.column))
+          .append(": note: ")
+          .append(related.message)
+          .append("\n");
+    }
   }
   return errorPrinted;
 }

@@ -88,6 +88,13 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
     } else if (arrow + 2 == value.size()) {
       sink.report(DiagnosticId::CommentCode, at,
                   "nothing follows \"->\"; the replacement adds no rule");
+    } else if ((key == "nimbrell_replacement_casesens" || key == "nimbrell_replacement_cstyle") &&
+               arrow > 0 && value[arrow - 1] != ' ') {
+      // Stored presets may rely on the dropped byte, so it stays dropped.
+      sink.report(DiagnosticId::ReplacementArrow, at,
+                  "the byte before \"->\" is dropped: this replaces " +
+                      quotedCode(value.substr(0, arrow - 1)) + ", not " +
+                      quotedCode(value.substr(0, arrow)));
     }
   }
 }

@@ -122,7 +122,7 @@ void scanComments(std::string& text, Preprocessing& preprocessing) {
         checkLineEnd('/', lineText, pending.place(), preprocessing);
         checkCommentCode(lineText, preprocessing);
       }
-      applyCommentCode(preprocessing.options, preprocessing.rules, lineText);
+      applyCommentCode(preprocessing.options, preprocessing.rules, lineText, at);
     } else {
       out.push_back('/');
       if (outPlaces != nullptr) outPlaces->appendCopied(1, at);

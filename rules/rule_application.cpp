@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/define_order.h"
 #include "rules/key_presence.h"
+#include "rules/macro_template.h"
 #include "rules/rule_action.h"
 #include "rules/rule_watch.h"
 
@@ -64,6 +66,16 @@ void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
                 DiagnosticContext* diagnostics) {
   RuleFilter filter(rules);
   std::string spare;
+  std::vector<bool> acting;
+  if (diagnostics != nullptr) {
+    acting.assign(rules.size(), false);
+    for (std::size_t index = 0; index < rules.size(); ++index) {
+      const RewriteRule& rule = rules.at(index);
+      if (rule.kind == RuleKind::CStyle) {
+        diagnostics->macroNames.emplace_back(macroName(rule.source));
+      }
+    }
+  }
   for (std::size_t index = 0; index < rules.size(); ++index) {
     if (!filter.mayAct(index)) continue;
     bool acted = false;
@@ -72,6 +84,7 @@ void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
       RuleWatch watch(text, rules.at(index), *diagnostics);
       acted = applyRule(text, rules.at(index), budget, spare, &watch);
       watch.finish(acted);
+      acting[index] = acted;
     } else {
       acted = applyRule(text, rules.at(index), budget, spare);
     }
@@ -81,6 +94,7 @@ void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
       filter.ruleFoundNothing(text, budget);
     }
   }
+  if (diagnostics != nullptr) checkDefineOrder(rules, acting, *diagnostics);
 }
 
 }  // namespace quorvane

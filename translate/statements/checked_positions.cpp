@@ -51,7 +51,9 @@ std::uint32_t bitsWide(const char* text, std::size_t from) {
   const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(offset, _mm_set1_epi8(-1)),
                                        _mm_cmplt_epi8(offset, _mm_set1_epi8(26)));
   const __m128i wordStart = _mm_and_si128(_mm_or_si128(letter, equalTo(bytes, '_')), blankBefore);
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(marks, wordStart)));
+  // Bytes from 0x80 up have their top bit set.
+  return static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marks, wordStart), bytes)));
 }
 #endif
 
@@ -64,7 +66,7 @@ std::uint32_t CheckedPositions::bitsByByte(std::string_view text, std::size_t fr
     const auto byte = static_cast<unsigned char>(text[i]);
     const bool wordAfterBlank =
         startsWord[byte] && i > 0 && isBlank[static_cast<unsigned char>(text[i - 1])];
-    if (isMark[byte] || wordAfterBlank) bits |= std::uint32_t{1} << (i - from);
+    if (isMark[byte] || wordAfterBlank || byte >= 0x80) bits |= std::uint32_t{1} << (i - from);
   }
   return bits;
 }
