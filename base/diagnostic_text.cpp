@@ -45,7 +45,10 @@ std::string clippedCode(std::string_view code, std::size_t limit) {
 }
 
 std::string quotedCode(std::string_view code, std::size_t limit) {
-  return "'" + clippedCode(code, limit) + "'";
+  std::string quoted(1, '\'');
+  quoted += clippedCode(code, limit);
+  quoted += '\'';
+  return quoted;
 }
 
 }  // namespace quorvane

@@ -42,9 +42,14 @@ std::string_view definedName(const RewriteRule& rule) {
 // (it acts only as written, and only before a "(").
 using NameIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
 
+std::string macroKey(std::string_view name) {
+  std::string key(1, '(');
+  key.append(name);
+  return key;
+}
+
 std::string keyOf(const RewriteRule& rule) {
-  return rule.kind == RuleKind::CStyle ? "(" + std::string(definedName(rule))
-                                       : folded(definedName(rule));
+  return rule.kind == RuleKind::CStyle ? macroKey(definedName(rule)) : folded(definedName(rule));
 }
 
 // Calls `found(list, at)` for every word of `text` that a #define gives,
@@ -61,7 +66,7 @@ void forEachDefinedWord(std::string_view text, const NameIndex& names, Found fou
     const std::string_view word = text.substr(i, end - i);
     if (const auto entry = names.find(folded(word)); entry != names.end()) found(entry->second, i);
     if (end < text.size() && text[end] == '(') {
-      const auto entry = names.find("(" + std::string(word));
+      const auto entry = names.find(macroKey(word));
       if (entry != names.end()) found(entry->second, i);
     }
     i = end;

@@ -40,16 +40,16 @@ std::string withGlobalCodeInFront(const TranslationRequest& request, const WorkB
 // byte reaches it.
 std::string_view beforeZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-// A zero byte that cuts off more than zero bytes.
-void checkZeroByte(std::string_view text, int file, DiagnosticSink& sink) {
-  const std::size_t zero = text.find('\0');
-  if (zero == std::string_view::npos ||
-      text.find_first_not_of('\0', zero) == std::string_view::npos) {
+// A zero byte that cuts off more than zero bytes: `text` as given, `kept`
+// the part before its first zero byte.
+void checkZeroByte(std::string_view text, std::string_view kept, int file, DiagnosticSink& sink) {
+  if (kept.size() == text.size() ||
+      text.find_first_not_of('\0', kept.size()) == std::string_view::npos) {
     return;
   }
-  sink.report(DiagnosticId::ZeroByte, Place{file, zero},
+  sink.report(DiagnosticId::ZeroByte, Place{file, kept.size()},
               "a zero byte: the host reads its code only up to here, so the " +
-                  std::to_string(text.size() - zero - 1) + " bytes after it vanish");
+                  std::to_string(text.size() - kept.size() - 1) + " bytes after it vanish");
 }
 
 // With diagnostics: the files the text comes from, and the place of each
@@ -71,12 +71,12 @@ std::unique_ptr<DiagnosticContext> diagnosticsFor(const TranslationRequest& requ
     const std::size_t size = host.globalCode[i].size();
     origins.appendCopied(size, Place{file, 0});
     origins.appendMade(statementEnd.size(), Place{file, size});
-    checkZeroByte(global, file, sink);
+    checkZeroByte(global, host.globalCode[i], file, sink);
   }
   sink.addLastingFile(std::string(request.codeName), request.code);
   origins.appendMade(beforeCode.size(), Place{codeFile, 0});
   origins.appendCopied(host.code.size(), Place{codeFile, 0});
-  checkZeroByte(request.code, codeFile, sink);
+  checkZeroByte(request.code, host.code, codeFile, sink);
   return diagnostics;
 }
 
@@ -189,10 +189,11 @@ bool isLeftUntranslated(std::string_view code) { return code.starts_with(notrans
 TranslationResult translateCode(const TranslationRequest& given) noexcept {
   TranslationResult result;
   std::unique_ptr<DiagnosticContext> diagnostics;
+  // The code as the host would see it.
+  const std::string_view code = beforeZero(given.code);
   try {
-    // The texts as the host would see them.
     TranslationRequest request = given;
-    request.code = beforeZero(given.code);
+    request.code = code;
     std::vector<std::string> globalCode;
     const auto holdsZero = [](const std::string& text) {
       return text.find('\0') != std::string::npos;
@@ -240,7 +241,7 @@ TranslationResult translateCode(const TranslationRequest& given) noexcept {
       if (!result.completed) {
         diagnostics->sink.discardReported();
         reportFailure(diagnostics->sink, diagnostics->codeFile);
-      } else if (translatesToNothing(beforeZero(given.code), result.text)) {
+      } else if (translatesToNothing(code, result.text)) {
         reportEmptyTranslation(diagnostics->sink, diagnostics->codeFile);
       }
       result.diagnostics = diagnostics->sink.take();

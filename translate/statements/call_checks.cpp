@@ -32,22 +32,15 @@ std::string arguments(int count) {
 CallChecks::CallChecks(std::string_view text, DiagnosticContext& diagnostics)
     : text_(text), diagnostics_(diagnostics) {
   for (const std::string& name : diagnostics.macroNames) {
-    foldedMacroNames_.insert(folded(name));
+    if (name.empty()) continue;
+    const std::string lower = folded(name);
+    macroLastBytes_[static_cast<unsigned char>(lower.back())] = true;
+    foldedMacroNames_.insert(lower);
     macroNames_.insert(name);
   }
 }
 
-void CallChecks::opened(std::size_t at) {
-  const HostFunction* function = hostFunctionBefore(text_, at);
-  calls_.push_back(Call{function, at});
-  if (function == nullptr && !foldedMacroNames_.empty()) macroInOtherCase(at);
-}
-
-void CallChecks::closed(std::size_t at) {
-  if (calls_.empty()) return;
-  const Call call = calls_.back();
-  calls_.pop_back();
-  if (call.function == nullptr) return;
+void CallChecks::closedCall(const Call& call, std::size_t at) {
   // "f()" has no argument; a blank inside counts as none too.
   const bool empty = call.commas == 0 && at - call.opensAt <= 64 &&
                      isBlankText(text_.substr(call.opensAt + 1, at - call.opensAt - 1));

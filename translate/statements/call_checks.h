@@ -5,6 +5,7 @@
 // by the statement checks, in text order.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,8 +21,19 @@ class CallChecks {
  public:
   CallChecks(std::string_view text, DiagnosticContext& diagnostics);
 
-  void opened(std::size_t at);  // "(" or "["
-  void closed(std::size_t at);  // ")" or "]"
+  // "(" or "[".
+  void opened(std::size_t at) {
+    const HostFunction* function = hostFunctionBefore(text_, at);
+    calls_.push_back(Call{function, at});
+    if (function == nullptr && mayNameAMacro(at)) macroInOtherCase(at);
+  }
+  // ")" or "]".
+  void closed(std::size_t at) {
+    if (calls_.empty()) return;
+    const Call call = calls_.back();
+    calls_.pop_back();
+    if (call.function != nullptr) closedCall(call, at);
+  }
   void comma() {
     if (!calls_.empty()) ++calls_.back().commas;
   }
@@ -46,6 +58,14 @@ class CallChecks {
     int given;
     bool joinsStatements;
   };
+  // A cheap first look: whether the byte before `at` may end the name of
+  // a macro, in any case.
+  bool mayNameAMacro(std::size_t at) const {
+    if (at == 0 || macroNames_.empty()) return false;
+    const auto last = static_cast<unsigned char>(text_[at - 1]);
+    return macroLastBytes_[last >= 'A' && last <= 'Z' ? last + ('a' - 'A') : last];
+  }
+  void closedCall(const Call& call, std::size_t at);
   void macroInOtherCase(std::size_t at);
   void report(const WrongCount& call);
 
@@ -62,6 +82,8 @@ class CallChecks {
   // written.
   std::unordered_set<std::string> foldedMacroNames_;
   std::unordered_set<std::string> macroNames_;
+  // The last bytes of the macros' names, folded.
+  std::array<bool, 256> macroLastBytes_{};
 };
 
 }  // namespace quorvane

@@ -1,7 +1,8 @@
 // The positions the statement checks act on, found sixteen bytes at a time:
 // every "(", ")", "[", "]", "=", ";" and ",", the first byte of a word
 // right after a blank (it may begin a statement that a missing ";" joined
-// to the one before), and every byte from 0x80 up. In preset code about one byte in four; passing
+// to the one before) unless an operator stands right before that blank,
+// and every byte from 0x80 up. In preset code about one byte in four; passing
 // the others one by one cost the checks most of their time.
 #pragma once
 

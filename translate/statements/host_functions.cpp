@@ -1,6 +1,5 @@
 #include "translate/statements/host_functions.h"
 
-#include <algorithm>
 #include <array>
 
 namespace quorvane {
@@ -27,32 +26,35 @@ bool isWordByte(char byte) {
          (byte >= '0' && byte <= '9') || byte == '_' || byte == '.';
 }
 
-// The functions by the first letter of their names, for a lookup of a few
-// comparisons at each "(" of the code.
-struct ByFirstLetter {
-  std::array<std::array<const HostFunction*, 8>, 26> lists{};
-  std::array<int, 26> counts{};
-};
+// The functions in an open-addressed table keyed by a name's length and its
+// first and last bytes: a lookup at a "(" of code costs a hash and, mostly,
+// one comparison.
+constexpr std::size_t slots = 128;
 
-const ByFirstLetter& byFirstLetter() {
-  static const ByFirstLetter table = [] {
-    ByFirstLetter built;
+std::size_t slotOf(std::string_view name) {
+  return (name.size() * 37 + static_cast<unsigned char>(name.front()) * 11 +
+          static_cast<unsigned char>(name.back())) %
+         slots;
+}
+
+const std::array<const HostFunction*, slots>& table() {
+  static const std::array<const HostFunction*, slots> built = [] {
+    std::array<const HostFunction*, slots> entries{};
     for (const HostFunction& function : hostFunctions) {
-      const auto letter = static_cast<std::size_t>(function.name[0] - 'a');
-      built.lists[letter][static_cast<std::size_t>(built.counts[letter]++)] = &function;
+      std::size_t slot = slotOf(function.name);
+      while (entries[slot] != nullptr) slot = (slot + 1) % slots;
+      entries[slot] = &function;
     }
-    return built;
+    return entries;
   }();
-  return table;
+  return built;
 }
 
 const HostFunction* find(std::string_view name) {
-  if (name.empty() || name[0] < 'a' || name[0] > 'z') return nullptr;
-  const auto letter = static_cast<std::size_t>(name[0] - 'a');
-  const ByFirstLetter& table = byFirstLetter();
-  for (int i = 0; i < table.counts[letter]; ++i) {
-    const HostFunction* function = table.lists[letter][static_cast<std::size_t>(i)];
-    if (function->name == name) return function;
+  if (name.empty()) return nullptr;
+  const std::array<const HostFunction*, slots>& entries = table();
+  for (std::size_t slot = slotOf(name); entries[slot] != nullptr; slot = (slot + 1) % slots) {
+    if (entries[slot]->name == name) return entries[slot];
   }
   return nullptr;
 }
@@ -60,6 +62,11 @@ const HostFunction* find(std::string_view name) {
 }  // namespace
 
 const HostFunction* hostFunctionBefore(std::string_view text, std::size_t end) {
+  // Every name ends in a lower-case letter or a digit: most "(" of code
+  // are told apart by that one byte.
+  if (end == 0) return nullptr;
+  const char last = text[end - 1];
+  if (!((last >= 'a' && last <= 'z') || (last >= '0' && last <= '9'))) return nullptr;
   std::size_t begin = end;
   while (begin > 0 && end - begin <= longestName && isWordByte(text[begin - 1])) --begin;
   if (begin == end || end - begin > longestName) return nullptr;
