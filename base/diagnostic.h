@@ -98,7 +98,7 @@ inline constexpr std::array<DiagnosticKind, 28> diagnosticKinds = {{
     {DiagnosticId::UnterminatedComment, "unterminated-comment", DiagnosticSeverity::Warning,
      "a block comment without \"*/\"", "close it with \"*/\""},
     {DiagnosticId::EmptyTranslation, "empty-translation", DiagnosticSeverity::Warning,
-     "code that translates to nothing",
+     "code that translates to nothing (a box of comments alone draws none)",
      "comments, directives and comment codes all vanish; a statement is missing"},
     {DiagnosticId::UnknownDirective, "unknown-directive", DiagnosticSeverity::Warning,
      "a \"#\" line that is neither #define nor #include", ""},
