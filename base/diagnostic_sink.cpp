@@ -8,13 +8,14 @@ namespace quorvane {
 
 namespace {
 
-// Kept text of a report: no control bytes, and no longer than the bound.
+// Kept text of a report: no control bytes, and, escapes included, no
+// longer than the bound.
 std::string shown(std::string text) {
+  escapeControlBytes(text);
   if (text.size() > DiagnosticSink::textBound) {
     text.resize(DiagnosticSink::textBound - 3);
     text += "...";
   }
-  escapeControlBytes(text);
   return text;
 }
 
