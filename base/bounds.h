@@ -35,6 +35,11 @@ struct TranslationBounds {
   // text once, the statement translator each block once per level it is
   // nested in. Bounds the time a translation takes (about a second).
   std::size_t scanBytes = std::size_t{1} << 30;
+  // Diagnostics kept of one kind, and in all. Every further one is only
+  // counted (a closing note per kind says how many), so what a front end
+  // holds and prints stays small, however many a text draws.
+  int diagnosticsPerKind = 100;
+  int diagnostics = 1000;
 };
 
 // Thrown where a stage would pass a bound it cannot mark in the text; the

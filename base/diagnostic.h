@@ -12,12 +12,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane {
 
 enum class DiagnosticSeverity : std::uint8_t {
   Warning,  // the text translates, probably not as meant
   Error,    // the host's compiler will reject the text
+  Note,     // about the diagnostics themselves: how many of a kind were left out
 };
 
 // Every kind of diagnostic. Reporters name one of these, so a misspelt kind
@@ -41,6 +43,16 @@ enum class DiagnosticId : std::uint8_t {
   MacroParameters,
   GlobalLastLine,
   TranslationFailed,
+  DefineComment,
+  DefineSemicolon,
+  DefineOrder,
+  DefineSpacing,
+  CommaStatement,
+  BuiltinArguments,
+  MacroCase,
+  ReplacementArrow,
+  ZeroByte,
+  NonAscii,
 };
 
 struct DiagnosticKind {
@@ -57,7 +69,7 @@ struct DiagnosticKind {
 
 // The one table of diagnostic kinds, in the order of DiagnosticId. The
 // command line's warning names, its help and the README's table come from it.
-inline constexpr std::array<DiagnosticKind, 18> diagnosticKinds = {{
+inline constexpr std::array<DiagnosticKind, 28> diagnosticKinds = {{
     {DiagnosticId::UnbalancedParentheses, "unbalanced-parentheses", DiagnosticSeverity::Error,
      "a \"(\" that is never closed or a \")\" that closes nothing", ""},
     {DiagnosticId::NestingTooDeep, "nesting-too-deep", DiagnosticSeverity::Error,
@@ -86,7 +98,7 @@ inline constexpr std::array<DiagnosticKind, 18> diagnosticKinds = {{
     {DiagnosticId::UnterminatedComment, "unterminated-comment", DiagnosticSeverity::Warning,
      "a block comment without \"*/\"", "close it with \"*/\""},
     {DiagnosticId::EmptyTranslation, "empty-translation", DiagnosticSeverity::Warning,
-     "code that translates to nothing",
+     "code that translates to nothing (a box of comments alone draws none)",
      "comments, directives and comment codes all vanish; a statement is missing"},
     {DiagnosticId::UnknownDirective, "unknown-directive", DiagnosticSeverity::Warning,
      "a \"#\" line that is neither #define nor #include", ""},
@@ -109,6 +121,34 @@ inline constexpr std::array<DiagnosticKind, 18> diagnosticKinds = {{
      "a translation that passed its bounds",
      "the code, its rules or its #include files ask for far more text or work than any preset "
      "needs"},
+    {DiagnosticId::DefineComment, "define-comment", DiagnosticSeverity::Warning,
+     "a comment on a #define line, which becomes part of the #define's text",
+     "put the comment on a line of its own, above the #define"},
+    {DiagnosticId::DefineSemicolon, "define-semicolon", DiagnosticSeverity::Warning,
+     "a #define whose text ends in \";\", used where that \";\" ends the statement early",
+     "remove the \";\" from the #define: its line end ends it"},
+    {DiagnosticId::DefineOrder, "define-order", DiagnosticSeverity::Warning,
+     "a #define whose text uses one defined before it, which stays as it is there", ""},
+    {DiagnosticId::DefineSpacing, "define-spacing", DiagnosticSeverity::Warning,
+     "a #define with a tab or two spaces where one space belongs, which defines nothing",
+     "write #define, one space, the name, one space, the text"},
+    {DiagnosticId::CommaStatement, "comma-statement", DiagnosticSeverity::Warning,
+     "a \",\" between statements outside parentheses, where \";\" was meant",
+     "end each statement with \";\""},
+    {DiagnosticId::BuiltinArguments, "builtin-arguments", DiagnosticSeverity::Warning,
+     "a call of one of the host's functions with the wrong number of arguments", ""},
+    {DiagnosticId::MacroCase, "macro-case", DiagnosticSeverity::Warning,
+     "a call of a function-like macro written in another case, which stays an unknown call",
+     "a macro's name matches only in the case it was defined in"},
+    {DiagnosticId::ReplacementArrow, "replacement-arrow", DiagnosticSeverity::Warning,
+     "a _casesens or _cstyle replacement whose byte before \"->\", which is dropped, "
+     "is no space",
+     "write one space before \"->\": that byte is dropped"},
+    {DiagnosticId::ZeroByte, "zero-byte", DiagnosticSeverity::Warning,
+     "a zero byte in a code or global code, after which the host sees nothing",
+     "remove the zero byte"},
+    {DiagnosticId::NonAscii, "non-ascii", DiagnosticSeverity::Warning,
+     "bytes 0x80 and above, or a byte-order mark, outside comments", ""},
 }};
 
 constexpr bool kindsInOrder() {
@@ -145,6 +185,15 @@ struct Diagnostic {
   std::string message;
   // A short fix, or empty.
   std::string hint;
+  // Other places that explain this one, such as the definition of the
+  // macro whose expansion holds it: each is shown as a note of its own.
+  struct Related {
+    std::string file;
+    int line = 0;
+    int column = 0;
+    std::string message;
+  };
+  std::vector<Related> related;
 
   std::string_view name() const { return diagnosticName(id); }
 };

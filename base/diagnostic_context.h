@@ -5,8 +5,10 @@
 // must agree.
 #pragma once
 
-#include <cstddef>
+#include <string>
+#include <vector>
 
+#include "base/bounds.h"
 #include "base/diagnostic_sink.h"
 #include "base/origin_map.h"
 #include "base/rewrite_history.h"
@@ -14,11 +16,14 @@
 namespace quorvane {
 
 struct DiagnosticContext {
-  // `codeFile` is the number the code will have among the sink's files;
-  // `placesMemoryBound` bounds the memory the places may take (see
-  // RewriteHistory): past it, places become the code's start.
-  DiagnosticContext(int codeFile, std::size_t placesMemoryBound)
-      : codeFile(codeFile), places(OriginMap{}, placesMemoryBound, Place{codeFile, 0}) {}
+  // `codeFile` is the number the code will have among the sink's files.
+  // The bounds' diagnostic counts bound the sink, and a quarter of their
+  // text size the memory the places may take (see RewriteHistory): past
+  // it, places become the code's start.
+  DiagnosticContext(int codeFile, const TranslationBounds& bounds)
+      : sink(bounds.diagnosticsPerKind, bounds.diagnostics),
+        codeFile(codeFile),
+        places(OriginMap{}, bounds.textSize / 4, Place{codeFile, 0}) {}
   DiagnosticContext(const DiagnosticContext&) = delete;
   DiagnosticContext& operator=(const DiagnosticContext&) = delete;
 
@@ -30,6 +35,14 @@ struct DiagnosticContext {
   // builds the map of the text it leaves (places.base()), each rewrite of
   // the rules adds a layer, and the statement checks look places up.
   RewriteHistory places;
+  // The names of the function-like macros, as the rules stage met them: the
+  // statement checks tell a call of one in another case.
+  std::vector<std::string> macroNames;
+
+  // Reports at the place the byte at `position` of the working text came
+  // from, with a note at the definition of each macro whose expansion made
+  // it. The place is looked up only when the sink keeps the report.
+  void reportAt(DiagnosticId id, std::size_t position, std::string message, std::string hint = {});
 };
 
 }  // namespace quorvane

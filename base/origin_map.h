@@ -61,6 +61,8 @@ class OriginMap final : public PlaceLookup {
   bool holdsMade(std::size_t begin, std::size_t end) const;
 
   std::size_t size() const { return size_; }
+  // How many pieces the map holds: its memory, which a caller may bound.
+  std::size_t pieceCount() const { return pieces_.size(); }
   void clear() {
     pieces_.clear();
     size_ = 0;

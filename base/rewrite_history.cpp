@@ -6,7 +6,9 @@
 
 namespace quorvane {
 
-void RewriteHistory::beginRewrite() {
+void RewriteHistory::beginRewrite(std::string maker, Place madeAt) {
+  maker_ = std::move(maker);
+  madeAt_ = madeAt;
   count_ = 0;
   built_ = 0;
   limit_ = forgotten_ ? 0 : std::min(room_, roomBeforeTheBound());
@@ -32,8 +34,15 @@ void RewriteHistory::addBeyondTheRoom(std::size_t end, std::size_t origin, std::
 
 void RewriteHistory::endRewrite() {
   if (forgotten_) return;
-  stretches_ += count_;
-  layers_.push_back(Layer{std::move(building_), count_});
+  // Most rewrites act at a few hits: the layer keeps only the room they
+  // take, not the doubled room they were built in.
+  if (room_ > 2 * count_) {
+    auto fitting = makeUniqueForOverwrite<Stretch[]>(count_);
+    std::copy(building_.get(), building_.get() + count_, fitting.get());
+    building_ = std::move(fitting);
+  }
+  stretches_ += count_ + layerCost;
+  layers_.push_back(Layer{std::move(building_), count_, std::move(maker_), madeAt_});
   room_ = 0;
   count_ = 0;
   limit_ = 0;
@@ -41,20 +50,29 @@ void RewriteHistory::endRewrite() {
 
 void RewriteHistory::dropRewrite() { count_ = 0; }
 
-std::size_t RewriteHistory::through(const Layer& layer, std::size_t position) {
+std::size_t RewriteHistory::through(const Layer& layer, std::size_t position, bool& made) {
   const Stretch* const begin = layer.stretches.get();
   const Stretch* const end = begin + layer.size;
   const Stretch* after = std::upper_bound(begin, end, position,
                                           [](std::size_t p, const Stretch& s) { return p < s.at; });
+  made = false;
   if (after == begin) return position;
   const Stretch& stretch = *(after - 1);
-  return isMade(stretch) ? sourceOf(stretch) : sourceOf(stretch) + (position - stretch.at);
+  made = isMade(stretch);
+  return made ? sourceOf(stretch) : sourceOf(stretch) + (position - stretch.at);
 }
 
-Place RewriteHistory::placeOf(std::size_t position) const {
-  if (forgotten_) return lost_;
+Place RewriteHistory::placeOf(std::size_t position, std::vector<Expansion>* expansions) const {
+  if (forgotten_ || layers_.size() >= lookupStepsLeft_) return lost_;
+  lookupStepsLeft_ -= layers_.size() + 1;
+  constexpr std::size_t expansionsNamed = 2;
   for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
-    position = through(*layer, position);
+    bool made = false;
+    position = through(*layer, position, made);
+    if (made && expansions != nullptr && !layer->maker.empty() &&
+        expansions->size() < expansionsNamed) {
+      expansions->push_back({layer->maker, layer->madeAt});
+    }
   }
   return base_.placeOf(position);
 }

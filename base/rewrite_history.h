@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/origin_map.h"
@@ -32,7 +33,9 @@ class RewriteHistory final : public PlaceLookup {
   // copying stretches of it and making text for places in it. endRewrite
   // makes that output the text; dropRewrite forgets a rewrite that acted
   // on nothing.
-  void beginRewrite();
+  // `maker` names what made the rewrite's text, such as a macro defined at
+  // `madeAt`, for placeOf's expansions; empty when it has no such name.
+  void beginRewrite(std::string maker = {}, Place madeAt = {});
   // Rewrites call these once or twice per hit, so they are kept inline.
   void copied(std::size_t begin, std::size_t end) {
     if (end <= begin) return;
@@ -72,8 +75,23 @@ class RewriteHistory final : public PlaceLookup {
   void endRewrite();
   void dropRewrite();
 
-  // The place of the byte at `position` of the text as it stands.
-  Place placeOf(std::size_t position) const override;
+  // The place of the byte at `position` of the text as it stands. Each
+  // lookup goes through every layer; once lookupSteps layers have been
+  // gone through, every place is the lost one, so that however many
+  // diagnostics look places up through however many rewrites, the lookups
+  // stay bounded work.
+  Place placeOf(std::size_t position) const override { return placeOf(position, nullptr); }
+  static constexpr std::size_t lookupSteps = std::size_t{1} << 26;
+
+  // A named rewrite whose made text holds a byte: the byte is in its
+  // expansion.
+  struct Expansion {
+    std::string maker;
+    Place madeAt;
+  };
+  // The same, and, unless `expansions` is null, the named rewrites that
+  // made the byte, the latest first, a few at most.
+  Place placeOf(std::size_t position, std::vector<Expansion>* expansions) const;
 
   // False once the bound was passed and every place is the lost one.
   bool followsPlaces() const { return !forgotten_; }
@@ -92,14 +110,20 @@ class RewriteHistory final : public PlaceLookup {
   static constexpr std::uint32_t madeBit = std::uint32_t{1} << 31;
   static bool isMade(const Stretch& stretch) { return (stretch.from & madeBit) != 0; }
   static std::size_t sourceOf(const Stretch& stretch) { return stretch.from & ~madeBit; }
+  // What a layer costs besides its stretches (its entry and the block's
+  // own bookkeeping), counted against the bound as that many stretches.
+  static constexpr std::size_t layerCost = 4;
   // Stretches in blocks made without zeroing them: a layer can hold
   // millions, each written once.
   struct Layer {
     std::unique_ptr<Stretch[]> stretches;
     std::size_t size = 0;  // the stretches held; the block may have room for more
+    std::string maker;
+    Place madeAt;
   };
-  // The input position an output position of `layer` came from.
-  static std::size_t through(const Layer& layer, std::size_t position);
+  // The input position an output position of `layer` came from, and
+  // whether the layer made it.
+  static std::size_t through(const Layer& layer, std::size_t position, bool& made);
   // Adds the stretch that begins at built_, ends at `end` of the output and
   // holds `from`, when a stretch ending there and coming from `origin` fits
   // within the positions and the bound; forgets every place when it does not.
@@ -129,8 +153,11 @@ class RewriteHistory final : public PlaceLookup {
   // count_ may grow up to this without a check of the room or the bound.
   std::size_t limit_ = 0;
   std::size_t built_ = 0;  // bytes of output the building layer describes
+  std::string maker_;      // of the building layer
+  Place madeAt_;
   std::size_t stretches_ = 0;
   bool forgotten_ = false;
+  mutable std::size_t lookupStepsLeft_ = lookupSteps;
 };
 
 }  // namespace quorvane

@@ -57,4 +57,10 @@ void toLowerAscii(std::string& text) {
   }
 }
 
+std::string lowerAscii(std::string_view text) {
+  std::string lower(text);
+  toLowerAscii(lower);
+  return lower;
+}
+
 }  // namespace quorvane

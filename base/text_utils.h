@@ -41,5 +41,6 @@ std::string_view trimmed(std::string_view text);
 
 // Folds A-Z to a-z and nothing else; the length never changes.
 void toLowerAscii(std::string& text);
+std::string lowerAscii(std::string_view text);
 
 }  // namespace quorvane

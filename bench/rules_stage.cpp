@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   // The diagnostics of one run: the global code and the code, and the
   // places of the text's bytes as the scan left them.
   const auto diagnosticsFor = [&code, &bounds](const OriginMap& origins) {
-    auto diagnostics = std::make_unique<DiagnosticContext>(1, bounds.textSize / 4);
+    auto diagnostics = std::make_unique<DiagnosticContext>(1, bounds);
     diagnostics->sink.addLastingFile("<global 1>", "");
     diagnostics->sink.addLastingFile("code", code);
     diagnostics->places.base() = origins;

@@ -64,20 +64,34 @@ const OptionRule options[] = {
      [](CommandLine& line, std::string_view) { line.translation.raw = true; }},
     {"-w", false, true,
      [](CommandLine& line, std::string_view) { line.warnings.silenceAll = true; }},
-    {"-Werror", false, true,
-     [](CommandLine& line, std::string_view) { line.warnings.warningsAreErrors = true; }},
 };
 
-constexpr std::string_view silencePrefix = "-Wno-";
-
-void silence(CommandLine& line, std::string_view name) {
+DiagnosticId kindNamed(std::string_view name, std::string_view argument) {
   const std::optional<DiagnosticId> id = diagnosticNamed(name);
   if (!id) {
-    throw UsageError("unknown warning '" + std::string(name) + "' in '" +
-                     std::string(silencePrefix) + std::string(name) + "'; the names are " +
-                     diagnosticNameList());
+    throw UsageError("unknown warning '" + std::string(name) + "' in '" + std::string(argument) +
+                     "'; the names are " + diagnosticNameList());
   }
-  line.warnings.silenced.insert(*id);
+  return *id;
+}
+
+// One of the -W options, as GCC has them: -Wall (every warning is on
+// already), -Werror and -Wno-error, -Werror=NAME and -Wno-error=NAME, -WNAME
+// and -Wno-NAME. -Werror=NAME also shows NAME, as in GCC.
+void applyWarningOption(WarningPolicy& policy, std::string_view argument) {
+  std::string_view option = argument.substr(2);
+  if (option == "all") return;
+  const bool negated = option.starts_with("no-");
+  if (negated) option.remove_prefix(3);
+  if (option == "error") {
+    policy.warningsAreErrors = !negated;
+  } else if (option.starts_with("error=")) {
+    const DiagnosticId id = kindNamed(option.substr(6), argument);
+    policy.asErrors[id] = !negated;
+    if (!negated) policy.shown[id] = true;
+  } else {
+    policy.shown[kindNamed(option, argument)] = !negated;
+  }
 }
 
 // Reads the options and files of translate or check from `arguments`.
@@ -99,8 +113,8 @@ void parseCommandArguments(CommandLine& line, std::string_view command,
     } else if (argument == "--version") {
       line.command = Command::Version;
       return;
-    } else if (argument.starts_with(silencePrefix)) {
-      silence(line, argument.substr(silencePrefix.size()));
+    } else if (argument.starts_with("-W")) {
+      applyWarningOption(line.warnings, argument);
     } else {
       // "--name value" or "--name=value".
       const std::size_t equals = argument.starts_with("--") ? argument.find('=') : argument.npos;

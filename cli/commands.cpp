@@ -19,6 +19,13 @@ ExitStatus translateCommand(const CommandLine& line) {
   std::string report;
   ExitStatus status = noErrorReported;
   try {
+    // Before anything is read: the output would empty the file it reads.
+    std::vector<std::string> read = line.translation.globalFiles;
+    read.push_back(line.inputs.front());
+    if (writesOverAnInput(line.output, read)) {
+      throw ToolFailure("will not write the translation over its own input '" + line.output +
+                        "'; name another file with -o");
+    }
     const TranslationRun run(line.translation);
     TranslationResult result = run.translate(line.inputs.front());
     if (appendDiagnostics(report, result.diagnostics, line.warnings)) status = errorReported;

@@ -51,8 +51,12 @@ constexpr std::string_view sharedOptions =
     "  --raw              keep the input's line ends (default: LF becomes CR LF, as\n"
     "                     the host's edit boxes deliver text)\n"
     "  -w                 silence all warnings (errors are never silenced)\n"
-    "  -Wno-NAME          silence the warning NAME (the names are listed below)\n"
-    "  -Werror            make every warning an error\n"
+    "  -Wno-NAME, -WNAME  silence the warning NAME, or show it again (the names are\n"
+    "                     listed below)\n"
+    "  -Werror            make every warning an error; -Wno-error undoes it\n"
+    "  -Werror=NAME       make the warning NAME an error (and show it);\n"
+    "                     -Wno-error=NAME keeps it a warning, even with -Werror\n"
+    "  -Wall              accepted: every warning is on already\n"
     "  -h, --help         this help\n"
     "  --version          the version\n"
     "\n"
@@ -80,9 +84,12 @@ constexpr std::string_view sharedOptions =
 
 constexpr std::string_view exitStatus =
     "\n"
+    "At most 100 diagnostics of a name and 1000 in all are shown; a note then says\n"
+    "how many more of a name there were.\n"
+    "\n"
     "Exit status: 0; 1 when an error was reported (translate still writes the\n"
-    "translation); 2 when the tool itself failed: a bad command line, or a file it\n"
-    "cannot read or write.\n";
+    "translation); 2 when the tool itself failed: a bad command line, a file it\n"
+    "cannot read or write, or -o naming the file it reads.\n";
 
 constexpr std::size_t lineWidth = 79;
 constexpr std::size_t nameColumn = 27;

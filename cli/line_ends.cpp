@@ -38,7 +38,6 @@ void bareLfToCrLf(std::string& text) {
 }  // namespace
 
 void toHostText(std::string& bytes, bool raw) {
-  if (const std::size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
   if (!raw) bareLfToCrLf(bytes);
 }
 

@@ -7,9 +7,9 @@
 
 namespace quorvane::cli {
 
-// The bytes of a file as the host would hand them over: nothing from the
-// first zero byte on and, unless `raw`, every LF not preceded by CR as
-// CR LF.
+// The bytes of a file as the host would hand them over: unless `raw`, every
+// LF not preceded by CR as CR LF. A zero byte stays: the translation ends
+// the text there, as the host does, and says so in a diagnostic.
 void toHostText(std::string& bytes, bool raw);
 
 // Every CR LF becomes LF; a lone CR stays.

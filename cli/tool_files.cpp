@@ -25,7 +25,7 @@ std::string quoted(const std::string& name) {
   throw ToolFailure("cannot " + std::string(verb) + " " + what + ": " + std::strerror(error));
 }
 
-// Reads until end of file, a zero byte or `maxBytes`. A regular file's size
+// Reads until end of file or `maxBytes`. A regular file's size
 // is known, so its buffer is allocated once and one read fills it; one byte
 // more than the size asked for lets that read also meet end of file.
 std::string readAll(int descriptor, const std::string& what, std::size_t maxBytes) {
@@ -44,9 +44,8 @@ std::string readAll(int descriptor, const std::string& what, std::size_t maxByte
     const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) fail("read", what, errno);
-    const std::string_view fresh(bytes.data() + filled, static_cast<std::size_t>(got));
-    filled += fresh.size();
-    if (got == 0 || filled == maxBytes || fresh.find('\0') != std::string_view::npos) break;
+    filled += static_cast<std::size_t>(got);
+    if (got == 0 || filled == maxBytes) break;
     // A regular file that filled its buffer exactly grew since fstat: go on.
     if (sized && filled < bytes.size()) break;
   }
@@ -70,6 +69,19 @@ std::string readInput(const std::string& name, std::size_t maxBytes) {
   const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) fail("read", quoted(name), errno);
   return readAll(file.get(), quoted(name), maxBytes);
+}
+
+bool writesOverAnInput(const std::string& output, const std::vector<std::string>& inputs) {
+  struct stat written;
+  if (output == standardStream || ::stat(output.c_str(), &written) != 0) return false;
+  for (const std::string& input : inputs) {
+    struct stat read;
+    if (input != standardStream && ::stat(input.c_str(), &read) == 0 &&
+        read.st_dev == written.st_dev && read.st_ino == written.st_ino) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void writeOutput(const std::string& name, std::string_view bytes) {

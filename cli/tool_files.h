@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvane::cli {
 
@@ -19,14 +20,17 @@ class ToolFailure : public std::runtime_error {
 inline constexpr std::string_view standardStream = "-";
 
 // The bytes of the file `name` ("-": standard input). Reading ends early
-// at a zero byte (the host sees nothing after one) and after `maxBytes`
-// bytes (more would fail the translation just the same). Throws
-// ToolFailure, with the system's reason.
+// after `maxBytes` bytes (more would fail the translation just the same).
+// Throws ToolFailure, with the system's reason.
 std::string readInput(const std::string& name, std::size_t maxBytes);
 
 // Writes `bytes` to the file `name`, created or emptied ("-": standard
 // output). Throws ToolFailure, with the system's reason.
 void writeOutput(const std::string& name, std::string_view bytes);
+
+// Whether writing to `output` would write over one of `inputs`: the same
+// file by any path (the same device and inode). Standard streams never are.
+bool writesOverAnInput(const std::string& output, const std::vector<std::string>& inputs);
 
 // Diagnostics and messages; a failure to write them is not reported.
 void writeStandardError(std::string_view bytes);

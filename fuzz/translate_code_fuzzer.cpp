@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (translated.leftUntranslated) {
-    QUORVANE_FUZZ_CHECK(result == code);
+    // As the host sees it: up to the first zero byte.
+    QUORVANE_FUZZ_CHECK(result == code.substr(0, code.find('\0')));
     return 0;
   }
   QUORVANE_FUZZ_CHECK(result.size() >= 3 &&

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/diagnostic_text.h"
 #include "base/text_utils.h"
 #include "preprocess/near_miss.h"
 
@@ -14,12 +15,6 @@ constexpr std::string_view switchValues = "1, on, yes, 0, no or off";
 bool isSwitchValue(std::string_view value) {
   return value == "1" || value == "on" || value == "yes" || value == "0" || value == "no" ||
          value == "off";
-}
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  toLowerAscii(out);
-  return out;
 }
 
 bool isReplacementKey(std::string_view key) {
@@ -48,10 +43,10 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
                       Place at) {
   if (!isKnownKey(key)) {
     if (isKnownKey(trimmed(key))) {
-      sink.report(DiagnosticId::CommentCode, at,
-                  "the key " + std::string("'") + std::string(key) +
-                      "' has spaces around it, so this comment code does nothing",
-                  "write //$" + std::string(trimmed(key)) + "=VALUE with no spaces around \"=\"");
+      sink.report(
+          DiagnosticId::CommentCode, at,
+          "the key " + quotedCode(key) + " has spaces around it, so this comment code does nothing",
+          "write //$" + std::string(trimmed(key)) + "=VALUE with no spaces around \"=\"");
       return;
     }
     std::string hint;
@@ -62,8 +57,7 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
       hint = "did you mean " + std::string(*near) + "?";
     }
     sink.report(DiagnosticId::CommentCode, at,
-                "unknown comment code key '" + std::string(key) + "'; the comment does nothing",
-                hint);
+                "unknown comment code key " + quotedCode(key) + "; the comment does nothing", hint);
     return;
   }
   if (const std::string expected = unknownValue(key, value); !expected.empty()) {
@@ -75,8 +69,8 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
       hint = "did you mean " + std::string(*near) + "? " + hint;
     }
     sink.report(DiagnosticId::CommentCode, at,
-                "'" + std::string(value) + "' is no value of " + std::string(key) + " (" +
-                    expected + "); the comment does nothing",
+                quotedCode(value) + " is no value of " + std::string(key) + " (" + expected +
+                    "); the comment does nothing",
                 hint);
     return;
   }
@@ -88,6 +82,13 @@ void checkKeyAndValue(std::string_view key, std::string_view value, DiagnosticSi
     } else if (arrow + 2 == value.size()) {
       sink.report(DiagnosticId::CommentCode, at,
                   "nothing follows \"->\"; the replacement adds no rule");
+    } else if ((key == "nimbrell_replacement_casesens" || key == "nimbrell_replacement_cstyle") &&
+               arrow > 0 && value[arrow - 1] != ' ') {
+      // Stored presets may rely on the dropped byte, so it stays dropped.
+      sink.report(DiagnosticId::ReplacementArrow, at,
+                  "the byte before \"->\" is dropped: this replaces " +
+                      quotedCode(value.substr(0, arrow - 1)) + ", not " +
+                      quotedCode(value.substr(0, arrow)));
     }
   }
 }
@@ -99,7 +100,7 @@ void checkCommentCode(std::string_view comment, Preprocessing& preprocessing) {
   const Place at = preprocessing.linePlace;
   if (comment.empty() || comment.front() != '$') {
     // "// $nimbrell_mode=plus" looks like a comment code and is none.
-    const std::string lead = lowered(trimmed(comment).substr(0, 10));
+    const std::string lead = lowerAscii(trimmed(comment).substr(0, 10));
     if (lead.starts_with("$nimbrell_") || lead.starts_with("$notrans") ||
         lead.starts_with("$doautocli")) {
       sink.report(DiagnosticId::CommentCode, at,
@@ -110,7 +111,7 @@ void checkCommentCode(std::string_view comment, Preprocessing& preprocessing) {
   }
   const std::size_t equals = comment.find('=');
   if (equals == notFound) {
-    const std::string word = lowered(comment);
+    const std::string word = lowerAscii(comment);
     if (word == "$doautoclipboard") return;
     if (word.starts_with("$notrans")) {
       sink.report(DiagnosticId::MisplacedNotrans, at,
@@ -120,11 +121,11 @@ void checkCommentCode(std::string_view comment, Preprocessing& preprocessing) {
     }
     sink.report(
         DiagnosticId::CommentCode, at,
-        "the comment code '" + std::string(comment.substr(1)) + "' has no \"=\"; it does nothing",
+        "the comment code " + quotedCode(comment.substr(1)) + " has no \"=\"; it does nothing",
         isKnownKey(word.substr(1)) ? "write //" + std::string(comment) + "=VALUE" : std::string());
     return;
   }
-  checkKeyAndValue(lowered(comment.substr(1, equals - 1)), comment.substr(equals + 1), sink, at);
+  checkKeyAndValue(lowerAscii(comment.substr(1, equals - 1)), comment.substr(equals + 1), sink, at);
 }
 
 }  // namespace quorvane

@@ -33,19 +33,21 @@ constexpr ReplacementKey replacementKeys[] = {
 
 // "source->replacement": the first arrow parts the two. A value without an
 // arrow, or with nothing after it, adds no rule.
-void addReplacement(RuleTable& rules, const ReplacementKey& key, std::string_view value) {
+void addReplacement(RuleTable& rules, const ReplacementKey& key, std::string_view value,
+                    Place definedAt) {
   const std::size_t at = value.find(arrow);
   if (at == notFound) return;
   const std::string_view replacement = value.substr(at + arrow.size());
   if (replacement.empty()) return;
   std::size_t sourceLength = at;
   if (key.dropsByteBeforeArrow && sourceLength > 0) --sourceLength;
-  rules.add(value.substr(0, sourceLength), replacement, key.kind);
+  rules.add(value.substr(0, sourceLength), replacement, key.kind, definedAt);
 }
 
 }  // namespace
 
-void applyCommentCode(TranslationOptions& options, RuleTable& rules, std::string_view comment) {
+void applyCommentCode(TranslationOptions& options, RuleTable& rules, std::string_view comment,
+                      Place at) {
   if (comment.empty() || comment.front() != '$') return;
 
   const std::size_t equals = comment.find('=');
@@ -72,7 +74,7 @@ void applyCommentCode(TranslationOptions& options, RuleTable& rules, std::string
     if (const auto on = switchNamed(value)) options.filterComments = *on;
   } else {
     for (const ReplacementKey& replacementKey : replacementKeys) {
-      if (key == replacementKey.key) addReplacement(rules, replacementKey, value);
+      if (key == replacementKey.key) addReplacement(rules, replacementKey, value, at);
     }
   }
 }

@@ -11,6 +11,9 @@ namespace quorvane {
 
 // `comment` is the text after "//" up to, not including, the CR LF that ends
 // the line. Anything that is not a known comment code changes nothing.
-void applyCommentCode(TranslationOptions& options, RuleTable& rules, std::string_view comment);
+// `at` is where the comment stands, for the rules it adds (known with
+// diagnostics only).
+void applyCommentCode(TranslationOptions& options, RuleTable& rules, std::string_view comment,
+                      Place at = {});
 
 }  // namespace quorvane

@@ -20,6 +20,8 @@ namespace {
 // one, and the replacement at the end finds in the code's own text the same
 // occurrences it would find there.
 constexpr std::string_view lineEnd = "\r\n";
+// What one piece of an origin map takes in memory, about.
+constexpr std::size_t bytesPerPiece = 32;
 constexpr std::string_view blockCommentEnd = "*/";
 
 // The end of the scan, with the places kept: each placeholder becomes "/".
@@ -84,12 +86,17 @@ void scanComments(std::string& text, Preprocessing& preprocessing) {
   std::string out;
   out.reserve(text.size());
   OriginMap outOrigins;
+  // The places of `out`'s bytes, while they are followed: a text of
+  // millions of comments would make a map larger than the text, so past a
+  // quarter of the text size bound the rest stands for the code's start.
+  OriginMap* outPlaces = diagnose ? &outOrigins : nullptr;
+  const std::size_t pieceBound = preprocessing.budget.bounds().textSize / 4 / bytesPerPiece;
   PendingText pending(std::move(text),
                       diagnose ? std::move(diagnostics->places.base()) : OriginMap{});
   std::string lineText;
 
-  while (pending.copyUntilEither(out, '/', '#', preprocessing.budget,
-                                 diagnose ? &outOrigins : nullptr)) {
+  while (pending.copyUntilEither(out, '/', '#', preprocessing.budget, outPlaces)) {
+    if (outPlaces != nullptr && outPlaces->pieceCount() > pieceBound) outPlaces = nullptr;
     const Place at = diagnose ? pending.place() : Place{};
     preprocessing.linePlace = at;
     const char found = pending.peek();
@@ -117,14 +124,17 @@ void scanComments(std::string& text, Preprocessing& preprocessing) {
         checkLineEnd('/', lineText, pending.place(), preprocessing);
         checkCommentCode(lineText, preprocessing);
       }
-      applyCommentCode(preprocessing.options, preprocessing.rules, lineText);
+      applyCommentCode(preprocessing.options, preprocessing.rules, lineText, at);
     } else {
       out.push_back('/');
-      if (diagnose) outOrigins.appendCopied(1, at);
+      if (outPlaces != nullptr) outPlaces->appendCopied(1, at);
     }
   }
 
   if (diagnose) {
+    if (outOrigins.size() < out.size()) {
+      outOrigins.appendMade(out.size() - outOrigins.size(), Place{diagnostics->codeFile, 0});
+    }
     replaceKeptSlashes(out, outOrigins);
     diagnostics->places.base() = std::move(outOrigins);
   } else {

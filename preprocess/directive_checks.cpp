@@ -1,5 +1,6 @@
 #include "preprocess/directive_checks.h"
 
+#include "base/diagnostic_text.h"
 #include "base/text_utils.h"
 #include "preprocess/near_miss.h"
 
@@ -7,19 +8,8 @@ namespace quorvane {
 
 namespace {
 
-std::string quoted(std::string_view text) {
-  std::string out = "'";
-  for (char byte : text) {
-    if (byte == '\r') {
-      out += "\\r";
-    } else if (byte == '\n') {
-      out += "\\n";
-    } else {
-      out.push_back(byte);
-    }
-  }
-  return out + "'";
-}
+// A name or head as the line has it; long ones cut.
+std::string quoted(std::string_view text) { return quotedCode(text, 80); }
 
 bool isSeparator(char byte) { return byte == '\\' || byte == '/'; }
 
@@ -68,6 +58,34 @@ void checkMacroHead(std::string_view head, Preprocessing& preprocessing) {
   preprocessing.diagnostics->sink.report(
       DiagnosticId::MacroParameters, preprocessing.linePlace,
       "the parameter list of the macro " + quoted(head) + " does not close");
+}
+
+void checkDefine(const std::vector<std::string>& parts, Preprocessing& preprocessing) {
+  DiagnosticSink& sink = preprocessing.diagnostics->sink;
+  const Place at = preprocessing.linePlace;
+  if (parts.size() == 3 && parts[1].empty()) {
+    sink.report(DiagnosticId::DefineSpacing, at,
+                "two spaces after #define make its name empty: it defines nothing");
+    return;
+  }
+  if (parts.size() >= 2 && parts[1].find('\t') != notFound) {
+    sink.report(DiagnosticId::DefineSpacing, at,
+                "a tab does not part a #define's name from its text: " +
+                    std::string(parts.size() == 2 ? "it defines nothing"
+                                                  : "the name is " + quoted(parts[1])));
+    return;
+  }
+  if (parts.size() < 3) return;
+  // Only the line's own text: in an included file the rest of the file
+  // runs on after an LF, which include-line-end reports.
+  const std::string_view text = std::string_view(parts[2]).substr(0, parts[2].find('\n'));
+  const std::size_t comment = std::min(text.find("//"), text.find("/*"));
+  if (comment == notFound) return;
+  // "#define ", the name and a space stand before the text.
+  const Place commentAt{at.file, at.offset + 8 + parts[1].size() + 1 + comment};
+  sink.report(DiagnosticId::DefineComment, commentAt,
+              "this comment is part of the #define's text: " + clippedCode(parts[1]) +
+                  " stands for " + quotedCode(text));
 }
 
 void checkInclude(std::string_view name, const IncludedFile& file, Preprocessing& preprocessing) {

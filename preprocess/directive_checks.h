@@ -15,6 +15,10 @@ namespace quorvane {
 // name, which a space inside it cuts short.
 void checkMacroHead(std::string_view head, Preprocessing& preprocessing);
 
+// A #define, `parts` its line cut at its first two spaces: a tab or a
+// second space where one space belongs, or a comment in its text.
+void checkDefine(const std::vector<std::string>& parts, Preprocessing& preprocessing);
+
 // An #include and what came of it.
 void checkInclude(std::string_view name, const IncludedFile& file, Preprocessing& preprocessing);
 

@@ -40,6 +40,7 @@ std::string handleDirective(std::string_view directive, Preprocessing& preproces
         checkMacroHead(parts[1], preprocessing);
       }
     }
+    if (diagnostics != nullptr) checkDefine(parts, preprocessing);
     return std::string();
   }
 

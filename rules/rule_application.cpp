@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/define_order.h"
 #include "rules/key_presence.h"
+#include "rules/macro_template.h"
 #include "rules/rule_action.h"
 #include "rules/rule_watch.h"
 
@@ -182,6 +184,16 @@ void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
   RuleFilter filter(rules, budget);
   filter.start(text);
   std::string spare;
+  std::vector<bool> acting;
+  if (diagnostics != nullptr) {
+    acting.assign(rules.size(), false);
+    for (std::size_t index = 0; index < rules.size(); ++index) {
+      const RewriteRule& rule = rules.at(index);
+      if (rule.kind == RuleKind::CStyle) {
+        diagnostics->macroNames.emplace_back(macroName(rule.source));
+      }
+    }
+  }
   for (std::size_t index = 0; index < rules.size(); ++index) {
     if (!filter.mayAct(index)) continue;
     const RewriteRule& rule = rules.at(index);
@@ -192,13 +204,17 @@ void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
     std::optional<ChangeRecorder> changes;
     if (filter.follows()) observer = &changes.emplace(observer, filter.joinWithin());
     const bool acted = applyRule(text, rule, budget, spare, observer);
-    if (watch) watch->finish(acted);
+    if (watch) {
+      watch->finish(acted);
+      acting[index] = acted;
+    }
     if (acted && changes) {
       filter.acted(text, *changes);
     } else if (!acted) {
       filter.foundNothing(text, index);
     }
   }
+  if (diagnostics != nullptr) checkDefineOrder(rules, acting, *diagnostics);
 }
 
 }  // namespace quorvane

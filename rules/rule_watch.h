@@ -25,7 +25,8 @@ class RuleWatch final : public RuleObserver {
   void copied(std::size_t begin, std::size_t end) override { history_.copied(begin, end); }
   void made(std::size_t length, std::size_t at, std::size_t replaced) override {
     history_.made(length, at);
-    if (watchesHits_) lookAtHit(at, replaced);
+    // A macro's expansion is made in pieces, all for the same call.
+    if (watchesHits_ && at + 1 != lastHitEnd_) lookAtHit(at, replaced);
   }
   void replacedAt(std::size_t copiedFrom, const std::size_t* hits, std::size_t count,
                   std::size_t madeLength, std::size_t replaced) override;
@@ -37,13 +38,27 @@ class RuleWatch final : public RuleObserver {
   void finish(bool acted);
 
  private:
-  // A hit of a #define: surprising inside a longer word or in other case.
+  // A hit: surprising inside a longer word, or for a #define in other
+  // case; a #define whose text ends in ";" bites where its use goes on.
   void lookAtHit(std::size_t at, std::size_t replaced) {
-    const bool insideWord =
-        (at > 0 && isIdentifierByte(text_[at - 1])) ||
-        (at + replaced < text_.size() && isIdentifierByte(text_[at + replaced]));
-    if (insideWord || !asWritten(at, replaced)) noteSurprisingHit(at, replaced);
+    lastHitEnd_ = at + 1;
+    const std::size_t end = at + replaced;
+    const bool insideWord = (startsWord_ && at > 0 && isIdentifierByte(text_[at - 1])) ||
+                            (endsWord_ && end < text_.size() && isIdentifierByte(text_[end]));
+    if (insideWord || (watchesCase_ && !asWritten(at, replaced))) {
+      noteSurprisingHit(at, replaced);
+    }
+    if (endsInSemicolon_ && goesOnAfter(end)) noteEarlyEnd(at);
   }
+  // Whether the statement goes on after a use that ends in ";": anything
+  // but a ";", "," or ")" or the line's end follows on its line.
+  bool goesOnAfter(std::size_t end) const {
+    while (end < text_.size() && (text_[end] == ' ' || text_[end] == '\t')) ++end;
+    if (end == text_.size()) return false;
+    const char next = text_[end];
+    return next != ';' && next != ',' && next != ')' && next != '\r' && next != '\n';
+  }
+  void noteEarlyEnd(std::size_t at);
   // Whether the hit is the rule's source byte for byte.
   bool asWritten(std::size_t at, std::size_t replaced) const {
     if (replaced != rule_.source.size()) return false;
@@ -62,11 +77,18 @@ class RuleWatch final : public RuleObserver {
   RewriteHistory& history_;
   const RewriteRule& rule_;
   DiagnosticSink& sink_;
-  // A #define is meant for its name as written; a replacement comment code
-  // is meant to act inside words.
+  // Every rule's hits are looked at inside words (where its source begins
+  // or ends with an identifier byte), a #define's also for their case.
+  bool startsWord_;
+  bool endsWord_;
+  bool watchesCase_;
+  bool endsInSemicolon_;
   bool watchesHits_;
+  std::size_t lastHitEnd_ = 0;  // one past the last hit looked at
   std::size_t surprisingHits_ = 0;
   std::string places_;
+  std::size_t earlyEnds_ = 0;
+  Place firstEarlyEnd_;
 };
 
 }  // namespace quorvane

@@ -4,8 +4,8 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# SECONDS per target (default 60); TARGET among translate_code, apply_rules
-# and settings (default all). New inputs go to build/fuzz/corpus/TARGET, and
+# SECONDS per target (default 60); TARGET among translate_code, diagnostics,
+# apply_rules and settings (default all). New inputs go to build/fuzz/corpus/TARGET, and
 # an input that crashes, hangs or trips a sanitizer to
 # build/fuzz/artifacts/TARGET/; such an input, once its fault is fixed, is
 # kept in fuzz/regressions/TARGET/, which the tests replay. Exits non-zero
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(translate_code apply_rules settings)
+[ ${#targets[@]} -eq 0 ] && targets=(translate_code diagnostics apply_rules settings)
 
 cmake --preset fuzz -DQUORVANE_WARNINGS_AS_ERRORS="${QUORVANE_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset fuzz -j"$(nproc)"

@@ -105,7 +105,7 @@ cd "$work"
 # Diagnostics: code that translates to nothing is a warning with a hint;
 # -w, -Wno-NAME and -Werror select and grade it. The translation is written
 # whatever they say.
-printf '// only a comment\n' >comment.txt
+printf '// a comment alone draws nothing, a directive alone does\n#define K 3\n' >comment.txt
 empty='comment.txt:1:1: %s: the code translates to nothing [-W%s]\ncomment.txt:1:1: note: comments, directives and comment codes all vanish; a statement is missing\n'
 warned=$(printf "$empty" warning empty-translation)
 promoted=$(printf "$empty" error error=empty-translation)
@@ -120,12 +120,46 @@ expect_error "unknown warning name" "$cli" translate -Wno-empty-translations com
 grep -q "translation-failed" "$work/stderr" ||
   { echo "FAIL unknown warning name: the valid names are not listed"; failures=$((failures + 1)); }
 
+# -Werror=NAME and -Wno-error=NAME as in GCC: the one for a kind beats
+# -Werror whatever the order, the later of two for the same kind counts;
+# -Wall is accepted, every warning being on already.
+printf 'x = 1, y = 2;\n#define K 3\n' >two.txt
+comma='two.txt:1:6: %s: this "," outside parentheses ends no statement: the translator reads the statements around it as one [-W%s]\ntwo.txt:1:6: note: end each statement with ";"\n'
+expect_run "-Werror=NAME" 1 '' "$(printf "$comma" error error=comma-statement)\n" \
+  "$cli" check -Werror=comma-statement -Wno-empty-translation two.txt
+expect_run "-Wno-error=NAME beats -Werror" 0 '' "$(printf "$comma" warning comma-statement)\n" \
+  "$cli" check -Wno-error=comma-statement -Werror -Wall -Wno-empty-translation two.txt
+expect_run "the later option counts" 0 '' "$(printf "$comma" warning comma-statement)\n" \
+  "$cli" check -Werror=comma-statement -Wno-error=comma-statement -Wno-empty-translation two.txt
+expect_error "unknown name in -Werror=" "$cli" check -Werror=comma two.txt
+
+# translate -o never writes over its input, by whatever path it is named.
+cp if.txt self.txt
+mkdir -p sub
+expect_error "-o the input" "$cli" translate -o self.txt self.txt
+expect_error "-o the input by another path" "$cli" translate -o sub/../self.txt ./self.txt
+ln -f self.txt linked.txt
+expect_error "-o a hard link to the input" "$cli" translate -o linked.txt self.txt
+cmp -s if.txt self.txt || { echo "FAIL -o the input: the input changed"; failures=$((failures + 1)); }
+
 # An error (27 rules, each doubling the text past its bound) is never silenced.
 for _ in $(seq 27); do printf '#define Q QQ\n'; done >hostile.txt
 printf 'x=Q;\n' >>hostile.txt
 failed='hostile.txt:1:1: error: the translation passed its bounds and became "error: translation failed" [-Wtranslation-failed]\nhostile.txt:1:1: note: the code, its rules or its #include files ask for far more text or work than any preset needs\n'
 expect_run "errors are never silenced" 1 'error: translation failed' "$failed" \
   "$cli" translate -w -Wno-translation-failed hostile.txt
+
+# However many a file draws, 100 of a kind are printed and a note counts the
+# rest; code in a message cannot write a line of its own.
+for _ in $(seq 130); do printf 'a==1;\n'; done >many.txt
+"$cli" check many.txt 2>"$work/stderr"
+[ "$(wc -l <"$work/stderr")" -eq 201 ] &&
+  [ "$(tail -n 1 "$work/stderr")" = "many.txt:100:2: note: 30 more like this, not shown [-Woperator-assignment]" ] ||
+  { echo "FAIL many diagnostics: $(wc -l <"$work/stderr") lines, last: $(tail -n 1 "$work/stderr")"; failures=$((failures + 1)); }
+printf '//$nimbrell_mode=\033[2J\a\r\nx=1;' >escape.txt
+expect_run "control bytes escaped" 0 '' \
+  "escape.txt:1:1: warning: '\\\\x1b[2J\\\\x07' is no value of nimbrell_mode (linear, assign, exec or plus); the comment does nothing [-Wcomment-code]\nescape.txt:1:1: note: the value is everything after \"=\" to the line end, exactly\n" \
+  "$cli" check escape.txt
 
 # check: only the diagnostics, file after file, with the worst status; a file
 # it cannot read is reported and the others are checked still.

@@ -5,14 +5,15 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/diagnostic_sink.h"
 #include "posix/directory_include_source.h"
 #include "testing/includes/temp_library.h"
 #include "testing/shapes/shapes.h"
+#include "testing/side_work/thread_side_work.h"
 #include "translate/statements/checked_positions.h"
 #include "translation.h"
 
@@ -69,24 +70,6 @@ std::string asTyped(const fs::path& path) {
 
 using List = std::vector<std::string>;
 
-// A second thread for the diagnostics, counting the work it ran.
-class ThreadSideWork final : public SideWork {
- public:
-  ~ThreadSideWork() override { finish(); }
-  bool start(const std::function<void()>& work) override {
-    thread_ = std::thread(work);
-    ++started;
-    return true;
-  }
-  void finish() noexcept override {
-    if (thread_.joinable()) thread_.join();
-  }
-  int started = 0;
-
- private:
-  std::thread thread_;
-};
-
 struct Case {
   std::string code;
   List expected;
@@ -112,7 +95,9 @@ const std::vector<Case>& mistakes() {
        {"missing-semicolon@code:2:1", "missing-semicolon@code:4:1", "missing-semicolon@code:6:1",
         "missing-semicolon@code:8:2"}},
       {"x=1; /* open\r\ny=2;", {"unterminated-comment@code:1:6"}},
-      {"// nothing but a comment", {"empty-translation@code:1:1"}},
+      {"#define K 3\r\n// and a comment", {"empty-translation@code:1:1"}},
+      {"#define K \r\nK;", {"empty-translation@code:1:1"}},
+      {"// commented out\r\n/* x = 1; */\r\n", {}},
       {"#defien K 3\r\n#if 1\r\n# define L 2\r\nx=1;",
        {"unknown-directive@code:1:1", "unknown-directive@code:2:1", "unknown-directive@code:3:1"}},
       {"//$nimbrel_mode=plus\r\n//$nimbrell_mode=Plus\r\n//$nimbrell_mode = plus\r\n"
@@ -124,6 +109,29 @@ const std::vector<Case>& mistakes() {
       // Text a macro made points at the call, text it was given at itself.
       {"#define eq(a,b) a==b\r\n#define id(v) v\r\nx = eq(1,2);\r\ny = id(b == 1);",
        {"operator-assignment@code:3:5", "operator-assignment@code:4:10"}},
+      // Habits from C-like languages, each at the author's line.
+      {"#define N 64 // the size\r\nx = N * 2;", {"define-comment@code:1:14"}},
+      {"#define N 64 /* the size */\r\nx = N * 2;", {"define-comment@code:1:14"}},
+      {"#define N 64;\r\nx = N * 2;\r\ny = N;\r\nz = f(N);", {"define-semicolon@code:1:1"}},
+      {"#define N 64\r\n#define M N*2\r\nx = M;", {"define-order@code:2:11"}},
+      {"#define sq(a) ((a)*(a))\r\n#define len(x,y) sqrt(sq(x)+sq(y))\r\nz = len(a,b);",
+       {"define-order@code:2:23"}},
+      {"x = 1, y = 2;", {"comma-statement@code:1:6"}},
+      {"loop(3, a=a+1, b=b*2);", {"builtin-arguments@code:1:1"}},
+      {"if(b; c=1, d=2);\r\nif(b, c=1; d=2);\r\nx = sin(1, 2) + rand() + megabuf[1,2];",
+       {"builtin-arguments@code:1:1", "builtin-arguments@code:2:1", "builtin-arguments@code:3:5",
+        "builtin-arguments@code:3:17", "builtin-arguments@code:3:26"}},
+      {"#define clamp(v,lo,hi) min(max(v,lo),hi)\r\nx = CLAMP(b,0,1);", {"macro-case@code:2:5"}},
+      {"#define sq(v) ((v)*(v))\r\nx = mysq(3);", {"define-partial-match@code:1:1"}},
+      {"//$nimbrell_replacement=PI->3.14159\r\nspin = 1;", {"define-partial-match@code:1:1"}},
+      {"#define N\t64\r\n#define  K 3\r\nx = N + K;",
+       {"define-spacing@code:1:1", "define-spacing@code:2:1"}},
+      {"//$nimbrell_replacement_casesens=PI ->3.14\r\n"
+       "//$nimbrell_replacement_casesens=TAU->6.28\r\nx = PI + TAU;",
+       {"replacement-arrow@code:2:1", "define-partial-match@code:2:1"}},
+      {std::string("x = 1;\0y = 2;", 13), {"zero-byte@code:1:7"}},
+      {"x = caf\xC3\xA9;\r\n\xEF\xBB\xBFy = 1;", {"non-ascii@code:1:8", "non-ascii@code:2:1"}},
+      {"x = megabuf[i;", {"unbalanced-parentheses!@code:1:12"}},
   };
   return cases;
 }
@@ -141,7 +149,7 @@ std::string repeated(std::string_view piece, int times) {
 // The checks run beside the statement translator when a thread is lent, and
 // find the same; a translation that fails while they run waits for them.
 TEST(Diagnostics, OnASecondThreadTheSame) {
-  ThreadSideWork side;
+  testing::ThreadSideWork side;
   for (const Case& c : mistakes()) {
     const Checked beside = check(c.code, {""}, nullptr, &side);
     EXPECT_EQ(beside.summaries, c.expected) << c.code;
@@ -182,6 +190,35 @@ TEST(Diagnostics, MessagesSayWhatHappensAndHowToMendIt) {
   const Checked manyPlaces = check(many);
   ASSERT_EQ(manyPlaces.diagnostics.size(), 1u);
   EXPECT_NE(manyPlaces.diagnostics[0].message.find("and 7 more"), std::string::npos);
+
+  // A mistake a macro made names the macro at its definition.
+  const Checked half = check("#define half(v) ((v)*0.5\r\nx = half(3);");
+  ASSERT_EQ(half.summaries, List{"unbalanced-parentheses!@code:2:5"});
+  ASSERT_EQ(half.diagnostics[0].related.size(), 1u);
+  EXPECT_EQ(half.diagnostics[0].related[0].message,
+            "in the expansion of macro 'half', defined at 1:9");
+  EXPECT_EQ(half.diagnostics[0].related[0].line, 1);
+  EXPECT_EQ(half.diagnostics[0].related[0].column, 9);
+
+  // An unclosed "[" makes no BRACKETS marker: it reaches the host as "(".
+  const Checked bracket = check("x = megabuf[i;");
+  EXPECT_EQ(bracket.diagnostics[0].message.find("BRACKETS"), std::string::npos);
+  EXPECT_EQ(testing::translated("x = megabuf[i;"), "x = megabuf(i;\r\n");
+
+  // Where defining them the other way round works, the hint says so, and it
+  // does work.
+  const std::string usedFirst = "#define N 64\r\n#define M N*2\r\nx = M;";
+  EXPECT_NE(check(usedFirst).diagnostics[0].hint.find("put #define N after #define M"),
+            std::string::npos);
+  EXPECT_EQ(testing::translated("#define M N*2\r\n#define N 64\r\nx = M;"), "x = 64*2;\r\n");
+  EXPECT_EQ(testing::translated("#define len(x,y) sqrt(sq(x)+sq(y))\r\n#define sq(a) ((a)*(a))\r\n"
+                                "z = len(a,b);"),
+            "z = sqrt(((a)*(a))+((b)*(b)));\r\n");
+  // Not where the earlier one's own text needs one defined in between.
+  EXPECT_NE(check("#define N K\r\n#define K 3\r\n#define M N*2\r\nx = M;")
+                .diagnostics[0]
+                .hint.find("write the text of N into"),
+            std::string::npos);
 
   const Checked unknown = check("#defien K 3\r\n//$nimbrel_mode=plus\r\nx=1;");
   EXPECT_NE(unknown.diagnostics[0].hint.find("#define"), std::string::npos);
@@ -301,6 +338,65 @@ TEST(Diagnostics, TheReadmeListsEveryKind) {
     expected.push_back("| `" + std::string(kind.name) + "` | " + about + " |");
   }
   EXPECT_EQ(rows, expected);
+}
+
+// However many a text draws, a few of each kind are kept and the rest
+// counted; the text is the one without diagnostics.
+TEST(Diagnostics, KeptUpToTheirBoundsAndTheRestCounted) {
+  std::string code;
+  for (int i = 0; i < 3; ++i) code += "#define f(a,b) x\r\n";
+  for (int i = 0; i < 10; ++i) code += "f();y==1;";
+  const std::vector<std::string> globals = {""};
+  TranslationRequest request;
+  request.code = code;
+  request.globalCode = globals;
+  request.codeName = "code";
+  request.bounds.diagnosticsPerKind = 4;
+  request.bounds.diagnostics = 6;
+  const std::string without = translateCode(request).text;
+  request.diagnose = true;
+  const TranslationResult result = translateCode(request);
+  EXPECT_EQ(result.text, without);
+  List summaries;
+  for (const Diagnostic& d : result.diagnostics) {
+    summaries.push_back(summary(d) +
+                        (d.severity == Diagnostic::Severity::Note ? " " + d.message : ""));
+  }
+  // The rules report 30 calls left as they are, then the checks 10 "==":
+  // four of the first kind are kept, and two of the second before the
+  // bound in all.
+  EXPECT_EQ(summaries, (List{"macro-arguments@code:4:1", "operator-assignment@code:4:6",
+                             "macro-arguments@code:4:10", "operator-assignment@code:4:15",
+                             "macro-arguments@code:4:19", "macro-arguments@code:4:28",
+                             "operator-assignment@code:4:15 8 more like this, not shown",
+                             "macro-arguments@code:4:28 26 more like this, not shown"}));
+}
+
+// Code quoted in a message can neither end its line nor reach a terminal.
+TEST(Diagnostics, QuotedCodeHoldsNoControlBytes) {
+  testing::TempLibrary library;
+  library.write("lib.txt", "x = nN\x1b[2J;\n#define N\x1b[2J 1");
+  const Checked checked = check(
+      "//$nimbrell_mode=\x1b]0;title\x07\r\n#include no\rsuch\nfile\r\n#include lib.txt\r\n"
+      "//$" +
+          std::string(600, 'k') + "=1\r\nx=1;",
+      {""}, &library.includes());
+  ASSERT_EQ(checked.summaries.size(), 4u);
+  for (const Diagnostic& d : checked.diagnostics) {
+    for (const std::string* text : {&d.message, &d.hint, &d.file}) {
+      EXPECT_EQ(text->find_first_of(std::string("\x00\x07\x0a\x0d\x1b\x7f", 6)), std::string::npos)
+          << *text;
+      EXPECT_LE(text->size(), DiagnosticSink::textBound);
+    }
+  }
+  EXPECT_NE(checked.diagnostics[0].message.find("'\\x1b]0;title\\x07'"), std::string::npos)
+      << checked.diagnostics[0].message;
+  EXPECT_NE(checked.diagnostics[1].message.find("'no\\rsuch\\nfile'"), std::string::npos)
+      << checked.diagnostics[1].message;
+  EXPECT_NE(checked.diagnostics[2].message.find("'kkk"), std::string::npos);
+  EXPECT_NE(checked.diagnostics[2].message.find("...'"), std::string::npos);
+  EXPECT_NE(checked.diagnostics[3].message.find("'nN\\x1b[2J'"), std::string::npos)
+      << checked.diagnostics[3].message;
 }
 
 TEST(Diagnostics, CleanCodeDrawsNone) {

@@ -44,7 +44,7 @@ class ModelHistory {
   }
   void endRewrite() {
     if (forgotten_) return;
-    stretches_ += building_.size();
+    stretches_ += building_.size() + 4;  // a layer costs four stretches more
     layers_.push_back(building_);
     building_.clear();
   }

@@ -323,7 +323,7 @@ class PageTest(OnAFreshPage):
 
         # Back to the first file through its diagnostic.
         browser.type_into('[data-testid="code"]', code)
-        browser.wait(lambda: browser.diagnostics() != [], "the diagnostic in Util.txt")
+        browser.wait(lambda: browser.diagnostics() == expected, "the diagnostic in Util.txt")
         browser.find('[data-testid="diagnostic"][data-file="Util.txt"]').click()
         self.assertEqual(browser.find('[data-testid="library-name"]').get_attribute("value"), "Util.txt")
         self.assertEqual(browser.text("#library-editor .cm-activeLine"), "second == 2;")
@@ -386,15 +386,17 @@ class PageTest(OnAFreshPage):
             )
         )
         # A character outside Windows-1252 is one "?" byte, so the columns
-        # after it are the tool's byte columns; the squiggle sits on "==".
+        # after it are the tool's byte columns; the squiggles sit on the
+        # byte 0xE9 and on "==".
         code = "\U0001F600 \u2192 \u00e9 = 1; y == 2"
         sent = "? ? \u00e9 = 1; y == 2"
         browser.type_into('[data-testid="code"]', code)
         self.wait_for_output(self.cli_lf(sent))
         expected = self.cli_diagnostics(sent)
-        self.assertEqual([entry["column"] for entry in expected], ["14"])
+        self.assertEqual([(entry["column"], entry["name"]) for entry in expected],
+                         [("5", "non-ascii"), ("14", "operator-assignment")])
         browser.wait(lambda: browser.diagnostics() == expected, f"the diagnostics {expected}")
-        self.assertEqual(browser.text('[data-testid="code"] .cm-lintRange'), "=")
+        self.assertEqual(browser.texts('[data-testid="code"] .cm-lintRange'), ["\u00e9", "="])
         self.assertIn('2 characters outside Windows-1252 sent as "?"', browser.text("#result-note"))
 
 

@@ -1,5 +1,6 @@
 #include "translate/pipeline/pipeline.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -35,12 +36,30 @@ std::string withGlobalCodeInFront(const TranslationRequest& request, const WorkB
   return text;
 }
 
+// The host takes its code as zero-terminated text: nothing after a zero
+// byte reaches it.
+std::string_view beforeZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// A zero byte that cuts off more than zero bytes: `text` as given, `kept`
+// the part before its first zero byte.
+void checkZeroByte(std::string_view text, std::string_view kept, int file, DiagnosticSink& sink) {
+  if (kept.size() == text.size() ||
+      text.find_first_not_of('\0', kept.size()) == std::string_view::npos) {
+    return;
+  }
+  sink.report(DiagnosticId::ZeroByte, Place{file, kept.size()},
+              "a zero byte: the host reads its code only up to here, so the " +
+                  std::to_string(text.size() - kept.size() - 1) + " bytes after it vanish");
+}
+
 // With diagnostics: the files the text comes from, and the place of each
 // byte of the text they make. The ";\r\n" after a global code stands for
 // the global code's end, the CR LF before the code for the code's start.
-std::unique_ptr<DiagnosticContext> diagnosticsFor(const TranslationRequest& request) {
+// `request` holds the texts as given, `host` as the host sees them.
+std::unique_ptr<DiagnosticContext> diagnosticsFor(const TranslationRequest& request,
+                                                  const TranslationRequest& host) {
   const int codeFile = static_cast<int>(request.globalCode.size());
-  auto diagnostics = std::make_unique<DiagnosticContext>(codeFile, request.bounds.textSize / 4);
+  auto diagnostics = std::make_unique<DiagnosticContext>(codeFile, request.bounds);
   DiagnosticSink& sink = diagnostics->sink;
   OriginMap& origins = diagnostics->places.base();
   for (std::size_t i = 0; i < request.globalCode.size(); ++i) {
@@ -49,12 +68,15 @@ std::unique_ptr<DiagnosticContext> diagnosticsFor(const TranslationRequest& requ
                                              ? request.globalCodeNames[i]
                                              : "<global " + std::to_string(i + 1) + ">",
                                          global);
-    origins.appendCopied(global.size(), Place{file, 0});
-    origins.appendMade(statementEnd.size(), Place{file, global.size()});
+    const std::size_t size = host.globalCode[i].size();
+    origins.appendCopied(size, Place{file, 0});
+    origins.appendMade(statementEnd.size(), Place{file, size});
+    checkZeroByte(global, host.globalCode[i], file, sink);
   }
   sink.addLastingFile(std::string(request.codeName), request.code);
   origins.appendMade(beforeCode.size(), Place{codeFile, 0});
-  origins.appendCopied(request.code.size(), Place{codeFile, 0});
+  origins.appendCopied(host.code.size(), Place{codeFile, 0});
+  checkZeroByte(request.code, host.code, codeFile, sink);
   return diagnostics;
 }
 
@@ -131,9 +153,29 @@ void reportFailure(DiagnosticSink& sink, int codeFile) {
                   std::string(translationFailedText) + "\"");
 }
 
-// Whether the code holds anything but blanks, and all of it vanished.
+// Whether the code holds anything but blanks and comments (as the comment
+// scanner reads them), and all of it vanished. A box of comments alone is
+// code commented out on purpose; one whose statements vanished through
+// directives or comment codes is not.
 bool translatesToNothing(std::string_view code, std::string_view text) {
-  return text == statementEnd && code.find_first_not_of(" \t\r\n") != std::string_view::npos;
+  if (text != statementEnd) return false;
+  for (std::size_t i = 0; i < code.size();) {
+    if (code[i] == ' ' || code[i] == '\t' || code[i] == '\r' || code[i] == '\n') {
+      ++i;
+    } else if (code.substr(i, 2) == "//") {
+      const std::size_t end = code.find("\r\n", i);
+      if (end == std::string_view::npos) return false;
+      i = end + 2;
+    } else if (code.substr(i, 2) == "/*") {
+      // As the scanner does: "/*/" is a whole comment.
+      const std::size_t end = code.find("*/", i + 1);
+      if (end == std::string_view::npos) return false;
+      i = end + 2;
+    } else {
+      return true;
+    }
+  }
+  return false;
 }
 
 void reportEmptyTranslation(DiagnosticSink& sink, int codeFile) {
@@ -144,10 +186,23 @@ void reportEmptyTranslation(DiagnosticSink& sink, int codeFile) {
 
 bool isLeftUntranslated(std::string_view code) { return code.starts_with(notransMark); }
 
-TranslationResult translateCode(const TranslationRequest& request) noexcept {
+TranslationResult translateCode(const TranslationRequest& given) noexcept {
   TranslationResult result;
   std::unique_ptr<DiagnosticContext> diagnostics;
+  // The code as the host would see it.
+  const std::string_view code = beforeZero(given.code);
   try {
+    TranslationRequest request = given;
+    request.code = code;
+    std::vector<std::string> globalCode;
+    const auto holdsZero = [](const std::string& text) {
+      return text.find('\0') != std::string::npos;
+    };
+    if (std::any_of(given.globalCode.begin(), given.globalCode.end(), holdsZero)) {
+      for (const std::string& global : given.globalCode)
+        globalCode.emplace_back(beforeZero(global));
+      request.globalCode = globalCode;
+    }
     if (isLeftUntranslated(request.code)) {
       result.text = request.code;
       result.leftUntranslated = true;
@@ -157,7 +212,7 @@ TranslationResult translateCode(const TranslationRequest& request) noexcept {
     // translation goes on without them.
     if (request.diagnose) {
       try {
-        diagnostics = diagnosticsFor(request);
+        diagnostics = diagnosticsFor(given, request);
       } catch (...) {
         diagnostics.reset();
       }
@@ -186,7 +241,7 @@ TranslationResult translateCode(const TranslationRequest& request) noexcept {
       if (!result.completed) {
         diagnostics->sink.discardReported();
         reportFailure(diagnostics->sink, diagnostics->codeFile);
-      } else if (translatesToNothing(request.code, result.text)) {
+      } else if (translatesToNothing(code, result.text)) {
         reportEmptyTranslation(diagnostics->sink, diagnostics->codeFile);
       }
       result.diagnostics = diagnostics->sink.take();

@@ -34,6 +34,8 @@ inline constexpr std::string_view translationFailedText = "error: translation fa
 bool isLeftUntranslated(std::string_view code);
 
 struct TranslationRequest {
+  // The host takes its code as zero-terminated text: the code and each
+  // global code end at their first zero byte, if they hold one.
   std::string_view code;
   // The global code of each effect instance, in the order it goes in front
   // of the code; each is followed by ";\r\n", and all by one more CR LF.
@@ -57,8 +59,8 @@ struct TranslationRequest {
 };
 
 struct TranslationResult {
-  // What the host compiles: the translation, the code itself when it is
-  // left untranslated, or translationFailedText.
+  // What the host compiles: the translation, the code itself (up to a zero
+  // byte) when it is left untranslated, or translationFailedText.
   std::string text;
   // True when `text` is the code as given.
   bool leftUntranslated = false;

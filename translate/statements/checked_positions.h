@@ -1,8 +1,9 @@
 // The positions the statement checks act on, found sixteen bytes at a time:
-// every "(", ")", "[", "]", "=", ";" and ",", and the first byte of a word
+// every "(", ")", "[", "]", "=", ";" and ",", the first byte of a word
 // right after a blank (it may begin a statement that a missing ";" joined
-// to the one before). In preset code about one byte in four; passing the
-// others one by one cost the checks most of their time.
+// to the one before) unless an operator stands right before that blank,
+// and every byte from 0x80 up. In preset code about one byte in four; passing
+// the others one by one cost the checks most of their time.
 #pragma once
 
 #include <cstddef>

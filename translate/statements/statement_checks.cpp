@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/text_utils.h"
+#include "translate/statements/call_checks.h"
 #include "translate/statements/checked_positions.h"
 
 namespace quorvane {
@@ -35,9 +36,12 @@ constexpr int bracketsNamed = 5;
 
 class StatementChecker {
  public:
-  StatementChecker(std::string_view text, const PlaceLookup& origins, int nestingBound,
-                   DiagnosticSink& sink)
-      : text_(text), origins_(origins), nestingBound_(nestingBound), sink_(sink) {}
+  StatementChecker(std::string_view text, int nestingBound, DiagnosticContext& diagnostics)
+      : text_(text),
+        diagnostics_(diagnostics),
+        nestingBound_(nestingBound),
+        sink_(diagnostics.sink),
+        calls_(text, diagnostics) {}
 
   void run() {
     CheckedPositions positions(text_);
@@ -50,52 +54,97 @@ class StatementChecker {
           opens_.push_back(i);
           starts_.push_back(i + 1);
           if (static_cast<int>(opens_.size()) == nestingBound_ + 1) tooDeep(i);
+          calls_.opened(i);
           break;
         case ')':
-          close(opens_, i, "\")\"");
+          close(opens_, i, closesNothing);
           if (starts_.size() > 1) starts_.pop_back();
+          calls_.closed(i);
           break;
-        case '[': bracketOpens_.push_back(i); break;
-        case ']': close(bracketOpens_, i, "\"]\""); break;
+        case '[':
+          bracketOpens_.push_back(i);
+          calls_.opened(i);
+          break;
+        case ']':
+          close(bracketOpens_, i, bracketClosesNothing);
+          calls_.closed(i);
+          break;
         case '=': equals(i); break;
-        case ';': starts_.back() = i + 1; break;
+        case ';':
+          starts_.back() = i + 1;
+          calls_.semicolon();
+          break;
         case ',':
-          if (starts_.size() > 1) starts_.back() = i + 1;
+          if (starts_.size() > 1) {
+            starts_.back() = i + 1;
+          } else if (bracketOpens_.empty()) {
+            report(DiagnosticId::CommaStatement, i,
+                   "this \",\" outside parentheses ends no statement: the translator reads the "
+                   "statements around it as one");
+          }
+          calls_.comma();
           break;
         default:
-          // A word right after blanks may begin a statement.
-          word(i);
+          if (static_cast<unsigned char>(text_[i]) >= 0x80) {
+            nonAscii(i);
+          } else {
+            // A word right after blanks may begin a statement.
+            word(i);
+          }
           break;
       }
     }
-    unclosed(opens_, "\"(\"");
-    unclosed(bracketOpens_, "\"[\"");
+    unclosed(opens_, neverClosed);
+    unclosed(bracketOpens_, bracketNeverClosed);
+    calls_.finish(unbalanced_ == 0);
   }
 
  private:
-  void close(std::vector<std::size_t>& stack, std::size_t at, std::string_view what) {
+  // What the host receives for a parenthesis or bracket that does not
+  // pair: a "(" or ")" makes its block a BRACKETS marker; a "[" or "]" is
+  // no bracket to the translator and reaches the host as a "(" or ")".
+  static constexpr std::string_view closesNothing =
+      "this \")\" closes nothing: the block around it reaches the host as a BRACKETS error";
+  static constexpr std::string_view neverClosed =
+      "this \"(\" is never closed: the block around it reaches the host as a BRACKETS error";
+  static constexpr std::string_view bracketClosesNothing =
+      "this \"]\" closes nothing: it reaches the host as a \")\" that closes nothing";
+  static constexpr std::string_view bracketNeverClosed =
+      "this \"[\" is never closed: it reaches the host as a \"(\" that nothing closes";
+
+  void close(std::vector<std::size_t>& stack, std::size_t at, std::string_view message) {
     if (!stack.empty()) {
       stack.pop_back();
       return;
     }
     if (++unbalanced_ <= bracketsNamed) {
-      report(DiagnosticId::UnbalancedParentheses, at,
-             "this " + std::string(what) +
-                 " closes nothing: the block around it reaches the "
-                 "host as a BRACKETS error",
+      report(DiagnosticId::UnbalancedParentheses, at, std::string(message),
              "remove it, or open its group");
     }
   }
 
-  void unclosed(const std::vector<std::size_t>& stack, std::string_view what) {
+  void unclosed(const std::vector<std::size_t>& stack, std::string_view message) {
     for (std::size_t opened : stack) {
       if (++unbalanced_ > bracketsNamed) break;
-      report(DiagnosticId::UnbalancedParentheses, opened,
-             "this " + std::string(what) +
-                 " is never closed: the block around it reaches the "
-                 "host as a BRACKETS error",
+      report(DiagnosticId::UnbalancedParentheses, opened, std::string(message),
              "close it, or remove it");
     }
+  }
+
+  // Bytes from 0x80 up, told once for each run of them.
+  void nonAscii(std::size_t at) {
+    if (at > 0 && static_cast<unsigned char>(text_[at - 1]) >= 0x80) return;
+    if (text_.substr(at, 3) == "\xEF\xBB\xBF") {
+      report(DiagnosticId::NonAscii, at,
+             "a byte-order mark (EF BB BF) outside a comment: the host's compiler receives "
+             "its three bytes",
+             "save the file without a byte-order mark");
+      return;
+    }
+    report(DiagnosticId::NonAscii, at,
+           "bytes 0x80 and above outside a comment: the host's compiler receives them as they "
+           "are, and knows no such names or operators",
+           "keep text other than ASCII in comments");
   }
 
   void tooDeep(std::size_t at) {
@@ -109,6 +158,7 @@ class StatementChecker {
     if (at > 0 && text_[at - 1] == '=') return;  // the second of "==", told with the first
     const bool doubled = at + 1 < text_.size() && text_[at + 1] == '=';
     if (at > 0 && (isOperatorByte(text_[at - 1]) || doubled)) {
+      if (!sink_.keeps(DiagnosticId::OperatorAssignment)) return;
       const std::size_t from = doubled ? at : at - 1;
       const std::string op(text_.substr(from, 2));
       report(DiagnosticId::OperatorAssignment, from,
@@ -126,10 +176,13 @@ class StatementChecker {
     const std::size_t start = starts_.back();
     std::size_t before = at;
     while (before > start && isWhitespace(text_[before - 1])) --before;
-    if (before == start || text_[before - 1] == '=') {
+    const bool noTarget = before == start || text_[before - 1] == '=';
+    if (!noTarget && !isOperatorByte(text_[before - 1])) return;
+    if (!sink_.keeps(DiagnosticId::OperatorAssignment)) return;
+    if (noTarget) {
       report(DiagnosticId::OperatorAssignment, at, "this assignment has no target",
              "write the name the value goes to in front of the \"=\"");
-    } else if (isOperatorByte(text_[before - 1])) {
+    } else {
       const char op = text_[before - 1];
       std::string message = "the target of this assignment ends in \"";
       message.append(1, op).append("\"");
@@ -171,19 +224,21 @@ class StatementChecker {
     }
     const bool assignment = j < limit && text_[j] == '=';
     if (!assignment && !(lineEnd && call)) return;
+    if (!sink_.keeps(DiagnosticId::MissingSemicolon)) return;
     report(DiagnosticId::MissingSemicolon, at,
            "this statement runs on from the one before: a \";\" seems to be missing in front "
            "of it");
   }
 
   void report(DiagnosticId id, std::size_t at, std::string message, std::string hint = {}) {
-    sink_.report(id, origins_.placeOf(at), std::move(message), std::move(hint));
+    diagnostics_.reportAt(id, at, std::move(message), std::move(hint));
   }
 
   std::string_view text_;
-  const PlaceLookup& origins_;
+  DiagnosticContext& diagnostics_;
   int nestingBound_;
   DiagnosticSink& sink_;
+  CallChecks calls_;
   std::vector<std::size_t> opens_;
   std::vector<std::size_t> bracketOpens_;
   std::vector<std::size_t> starts_ = {0};
@@ -193,7 +248,7 @@ class StatementChecker {
 }  // namespace
 
 void checkStatements(std::string_view text, int nestingBound, DiagnosticContext& diagnostics) {
-  StatementChecker(text, diagnostics.places, nestingBound, diagnostics.sink).run();
+  StatementChecker(text, nestingBound, diagnostics).run();
 }
 
 }  // namespace quorvane
