@@ -10,15 +10,15 @@ void OriginMap::append(std::size_t length, Place place, bool made) {
     const Piece& last = pieces_.back();
     // A copy that goes on where the last one stopped, or more text made for
     // the same place, extends the last piece.
-    const bool continues = !made && !last.made && last.place.file == place.file &&
-                           last.place.offset + (size_ - last.at) == place.offset;
-    const bool samePlace = made && last.made && last.place == place;
+    const bool continues = !made && !last.made && last.file == place.file &&
+                           last.offset + (size_ - last.at) == place.offset;
+    const bool samePlace = made && last.made && last.place() == place;
     if (continues || samePlace) {
       size_ += length;
       return;
     }
   }
-  pieces_.push_back({size_, place, made});
+  pieces_.push_back({size_, place.offset, place.file, made});
   size_ += length;
 }
 
@@ -56,7 +56,7 @@ Place OriginMap::Reader::placeOf(std::size_t position) {
   if (map_.pieces_.empty()) return {};
   if (position >= map_.size_) position = map_.size_ - 1;
   const Piece& piece = map_.pieces_[pieceAt(position)];
-  Place place = piece.place;
+  Place place = piece.place();
   if (!piece.made) place.offset += position - piece.at;
   return place;
 }
@@ -72,7 +72,7 @@ void OriginMap::Reader::copyTo(OriginMap& target, std::size_t begin, std::size_t
         index + 1 < source.pieces_.size() ? source.pieces_[index + 1].at : source.size_;
     const std::size_t from = std::max(begin, piece.at);
     const std::size_t to = std::min(end, pieceEnd);
-    Place place = piece.place;
+    Place place = piece.place();
     if (!piece.made) place.offset += from - piece.at;
     target.append(to - from, place, piece.made);
   }
@@ -82,7 +82,7 @@ Place OriginMap::placeOf(std::size_t position) const {
   if (pieces_.empty()) return {};
   if (position >= size_) position = size_ - 1;
   const Piece& piece = pieces_[pieceAt(position)];
-  Place place = piece.place;
+  Place place = piece.place();
   if (!piece.made) place.offset += position - piece.at;
   return place;
 }

@@ -69,10 +69,14 @@ class OriginMap final : public PlaceLookup {
   }
 
  private:
+  // A Place's fields side by side: 24 bytes where a Place and a flag take
+  // 32. A text of millions of comments holds millions of pieces.
   struct Piece {
-    std::size_t at;  // where in the text the piece begins
-    Place place;
+    std::size_t at;      // where in the text the piece begins
+    std::size_t offset;  // the place's
+    int file;            // the place's
     bool made;
+    Place place() const { return Place{file, offset}; }
   };
   // The piece that holds `position`.
   std::size_t pieceAt(std::size_t position) const;
@@ -80,6 +84,10 @@ class OriginMap final : public PlaceLookup {
 
   std::vector<Piece> pieces_;
   std::size_t size_ = 0;
+
+ public:
+  // What a piece costs in memory, for a caller that bounds pieceCount().
+  static constexpr std::size_t bytesPerPiece = sizeof(Piece);
 };
 
 }  // namespace quorvane

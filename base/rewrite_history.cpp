@@ -9,53 +9,74 @@ namespace quorvane {
 void RewriteHistory::beginRewrite(std::string maker, Place madeAt) {
   maker_ = std::move(maker);
   madeAt_ = madeAt;
+  blocks_.clear();
+  earlierBlocks_ = 0;
   count_ = 0;
   built_ = 0;
-  limit_ = forgotten_ ? 0 : std::min(room_, roomBeforeTheBound());
+  limit_ = forgotten_ ? 0 : limitOfTheBlock();
 }
 
 void RewriteHistory::addBeyondTheRoom(std::size_t end, std::size_t origin, std::uint32_t from) {
   if (forgotten_) return;
-  if ((end | origin) >= madeBit || count_ >= roomBeforeTheBound()) {
+  if ((end | origin) >= madeBit || earlierBlocks_ + count_ >= roomBeforeTheBound()) {
     forget();
     return;
   }
-  // Out of room, not at the bound: twice the room.
-  constexpr std::size_t firstRoom = 256;
-  const std::size_t room = std::max(firstRoom, 2 * room_);
-  auto larger = makeUniqueForOverwrite<Stretch[]>(room);
-  std::copy(building_.get(), building_.get() + count_, larger.get());
-  building_ = std::move(larger);
-  room_ = room;
-  limit_ = std::min(room_, roomBeforeTheBound());
+  // Out of room, not at the bound: a new block, twice the last one up to
+  // maxBlock. A block left over from a dropped rewrite is used first.
+  if (count_ == room_) {
+    const std::size_t room = std::min(maxBlock, std::max(firstBlock, 2 * room_));
+    closeBlock();
+    building_ = makeUniqueForOverwrite<Stretch[]>(room);
+    room_ = room;
+  }
+  limit_ = limitOfTheBlock();
   building_[count_++] = {static_cast<std::uint32_t>(built_), from};
   built_ = end;
 }
 
-void RewriteHistory::endRewrite() {
-  if (forgotten_) return;
-  // Most rewrites act at a few hits: the layer keeps only the room they
-  // take, not the doubled room they were built in.
+void RewriteHistory::closeBlock() {
+  if (count_ == 0) return;
+  // Most rewrites act at a few hits: a block keeps only the room they
+  // take, not the doubled room it was made with.
   if (room_ > 2 * count_) {
     auto fitting = makeUniqueForOverwrite<Stretch[]>(count_);
     std::copy(building_.get(), building_.get() + count_, fitting.get());
     building_ = std::move(fitting);
   }
-  stretches_ += count_ + layerCost;
-  layers_.push_back(Layer{std::move(building_), count_, std::move(maker_), madeAt_});
+  blocks_.push_back(Block{std::move(building_), count_});
+  earlierBlocks_ += count_;
   room_ = 0;
   count_ = 0;
   limit_ = 0;
 }
 
-void RewriteHistory::dropRewrite() { count_ = 0; }
+void RewriteHistory::endRewrite() {
+  if (forgotten_) return;
+  closeBlock();
+  stretches_ += earlierBlocks_ + layerCost;
+  layers_.push_back(Layer{std::move(blocks_), std::move(maker_), madeAt_});
+  blocks_.clear();
+  earlierBlocks_ = 0;
+}
+
+void RewriteHistory::dropRewrite() {
+  blocks_.clear();
+  earlierBlocks_ = 0;
+  count_ = 0;
+}
 
 std::size_t RewriteHistory::through(const Layer& layer, std::size_t position, bool& made) {
-  const Stretch* const begin = layer.stretches.get();
-  const Stretch* const end = begin + layer.size;
+  made = false;
+  // The block that holds the last stretch at or before `position`.
+  const auto block =
+      std::upper_bound(layer.blocks.begin(), layer.blocks.end(), position,
+                       [](std::size_t p, const Block& b) { return p < b.stretches[0].at; });
+  if (block == layer.blocks.begin()) return position;
+  const Stretch* const begin = (block - 1)->stretches.get();
+  const Stretch* const end = begin + (block - 1)->size;
   const Stretch* after = std::upper_bound(begin, end, position,
                                           [](std::size_t p, const Stretch& s) { return p < s.at; });
-  made = false;
   if (after == begin) return position;
   const Stretch& stretch = *(after - 1);
   made = isMade(stretch);
@@ -82,6 +103,9 @@ void RewriteHistory::forget() {
   forgotten_ = true;
   layers_.clear();
   layers_.shrink_to_fit();
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  earlierBlocks_ = 0;
   building_.reset();
   room_ = 0;
   count_ = 0;

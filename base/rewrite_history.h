@@ -41,12 +41,10 @@ class RewriteHistory final : public PlaceLookup {
     if (end <= begin) return;
     const std::size_t length = end - begin;
     // A copy that goes on where the last one stopped extends it.
-    if (count_ > 0) {
-      const Stretch& last = building_[count_ - 1];
-      if (!isMade(last) && sourceOf(last) + (built_ - last.at) == begin) {
-        built_ += length;
-        return;
-      }
+    if (const Stretch* last = lastStretch();
+        last != nullptr && !isMade(*last) && sourceOf(*last) + (built_ - last->at) == begin) {
+      built_ += length;
+      return;
     }
     add(built_ + length, end, static_cast<std::uint32_t>(begin));
   }
@@ -61,7 +59,7 @@ class RewriteHistory final : public PlaceLookup {
     const std::size_t copyEnd = built_ + (hit - from);
     const std::size_t end = copyEnd + length;
     if (hit > from && length > 0 && count_ + 2 <= limit_ && (end | hit) < madeBit &&
-        (count_ == 0 || isMade(building_[count_ - 1]))) {
+        (lastStretch() == nullptr || isMade(*lastStretch()))) {
       building_[count_] = {static_cast<std::uint32_t>(built_), static_cast<std::uint32_t>(from)};
       building_[count_ + 1] = {static_cast<std::uint32_t>(copyEnd),
                                static_cast<std::uint32_t>(hit) | madeBit};
@@ -114,16 +112,29 @@ class RewriteHistory final : public PlaceLookup {
   // own bookkeeping), counted against the bound as that many stretches.
   static constexpr std::size_t layerCost = 4;
   // Stretches in blocks made without zeroing them: a layer can hold
-  // millions, each written once.
-  struct Layer {
+  // millions, each written once. A layer grows block by block, the blocks
+  // doubling up to maxBlock stretches: the stretches are never copied to
+  // grow, and a layer takes little more memory than its stretches.
+  struct Block {
     std::unique_ptr<Stretch[]> stretches;
     std::size_t size = 0;  // the stretches held; the block may have room for more
+  };
+  static constexpr std::size_t firstBlock = 256;
+  static constexpr std::size_t maxBlock = std::size_t{1} << 16;
+  // Invariant: no block is empty, and each block's stretches begin after
+  // the last one of the block before.
+  struct Layer {
+    std::vector<Block> blocks;
     std::string maker;
     Place madeAt;
   };
   // The input position an output position of `layer` came from, and
   // whether the layer made it.
   static std::size_t through(const Layer& layer, std::size_t position, bool& made);
+  // The building layer's last stretch. A block is closed only to add a
+  // stretch to the next one, so the last stretch is always in the building
+  // block.
+  const Stretch* lastStretch() const { return count_ > 0 ? &building_[count_ - 1] : nullptr; }
   // Adds the stretch that begins at built_, ends at `end` of the output and
   // holds `from`, when a stretch ending there and coming from `origin` fits
   // within the positions and the bound; forgets every place when it does not.
@@ -140,13 +151,23 @@ class RewriteHistory final : public PlaceLookup {
   std::size_t roomBeforeTheBound() const {
     return boundStretches_ > stretches_ ? boundStretches_ - stretches_ : 0;
   }
+  // How many more the building block may take before the bound or its end.
+  std::size_t limitOfTheBlock() const {
+    const std::size_t bound = roomBeforeTheBound();
+    return bound > earlierBlocks_ ? std::min(room_, bound - earlierBlocks_) : 0;
+  }
+  // Moves the building block, unless empty, to the building layer's blocks.
+  void closeBlock();
   void forget();
 
   OriginMap base_;
   std::size_t boundStretches_;
   Place lost_;
   std::vector<Layer> layers_;
-  // The building layer: count_ stretches, room_ for them.
+  // The building layer: its full blocks, then the building block with
+  // count_ stretches and room_ for them.
+  std::vector<Block> blocks_;
+  std::size_t earlierBlocks_ = 0;  // the stretches in blocks_
   std::unique_ptr<Stretch[]> building_;
   std::size_t room_ = 0;
   std::size_t count_ = 0;

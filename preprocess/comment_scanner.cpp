@@ -20,8 +20,6 @@ namespace {
 // one, and the replacement at the end finds in the code's own text the same
 // occurrences it would find there.
 constexpr std::string_view lineEnd = "\r\n";
-// What one piece of an origin map takes in memory, about.
-constexpr std::size_t bytesPerPiece = 32;
 constexpr std::string_view blockCommentEnd = "*/";
 
 // The end of the scan, with the places kept: each placeholder becomes "/".
@@ -90,7 +88,8 @@ void scanComments(std::string& text, Preprocessing& preprocessing) {
   // millions of comments would make a map larger than the text, so past a
   // quarter of the text size bound the rest stands for the code's start.
   OriginMap* outPlaces = diagnose ? &outOrigins : nullptr;
-  const std::size_t pieceBound = preprocessing.budget.bounds().textSize / 4 / bytesPerPiece;
+  const std::size_t pieceBound =
+      preprocessing.budget.bounds().textSize / 4 / OriginMap::bytesPerPiece;
   PendingText pending(std::move(text),
                       diagnose ? std::move(diagnostics->places.base()) : OriginMap{});
   std::string lineText;

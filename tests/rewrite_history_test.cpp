@@ -147,5 +147,33 @@ TEST(RewriteHistory, FollowsPlacesAsItsModelDoes) {
   }
 }
 
+// A rewrite with far more stretches than one block holds, as a macro with
+// a million calls makes: every byte of the output still leads to its place,
+// across the blocks' seams too.
+TEST(RewriteHistory, FollowsPlacesThroughALayerOfManyBlocks) {
+  constexpr std::size_t size = 400000;
+  OriginMap base;
+  base.appendCopied(size, Place{0, 100});
+  RewriteHistory history(base, std::size_t{64} << 20, Place{0, 7});
+  // Each input byte once: copied, or replaced by two made bytes.
+  std::vector<std::size_t> origins;
+  history.beginRewrite();
+  for (std::size_t at = 0; at < size; ++at) {
+    if (at % 2 == 0) {
+      history.made(2, at);
+      origins.insert(origins.end(), 2, at);
+    } else {
+      history.copied(at, at + 1);
+      origins.push_back(at);
+    }
+  }
+  history.endRewrite();
+  ASSERT_TRUE(history.followsPlaces());
+  for (std::size_t position = 0; position < origins.size(); ++position) {
+    ASSERT_EQ(history.placeOf(position), (Place{0, 100 + origins[position]}))
+        << "position " << position;
+  }
+}
+
 }  // namespace
 }  // namespace quorvane
