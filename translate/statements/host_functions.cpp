@@ -1,6 +1,7 @@
 #include "translate/statements/host_functions.h"
 
 #include <array>
+#include <cstdint>
 
 namespace quorvane {
 
@@ -26,35 +27,48 @@ bool isWordByte(char byte) {
          (byte >= '0' && byte <= '9') || byte == '_' || byte == '.';
 }
 
-// The functions in an open-addressed table keyed by a name's length and its
-// first and last bytes: a lookup at a "(" of code costs a hash and, mostly,
-// one comparison.
-constexpr std::size_t slots = 128;
-
-std::size_t slotOf(std::string_view name) {
-  return (name.size() * 37 + static_cast<unsigned char>(name.front()) * 11 +
-          static_cast<unsigned char>(name.back())) %
-         slots;
+// A name of at most eight bytes as one integer, its first byte lowest:
+// names compare as integers, with no call to compare bytes.
+constexpr std::uint64_t keyOf(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  }
+  return key;
 }
 
-const std::array<const HostFunction*, slots>& table() {
-  static const std::array<const HostFunction*, slots> built = [] {
-    std::array<const HostFunction*, slots> entries{};
-    for (const HostFunction& function : hostFunctions) {
-      std::size_t slot = slotOf(function.name);
-      while (entries[slot] != nullptr) slot = (slot + 1) % slots;
-      entries[slot] = &function;
-    }
-    return entries;
-  }();
-  return built;
+// The functions in an open-addressed table, built when the program is
+// compiled: a lookup at a "(" of code costs a multiplication and, mostly,
+// one comparison of integers. The length is compared too, so that a zero
+// byte cannot make a longer name equal to a shorter one.
+constexpr std::size_t slotBits = 7;
+constexpr std::size_t slots = std::size_t{1} << slotBits;
+
+constexpr std::size_t slotOf(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - slotBits));
 }
+
+struct Slot {
+  std::uint64_t key = 0;
+  std::size_t length = 0;
+  const HostFunction* function = nullptr;
+};
+
+constexpr std::array<Slot, slots> table = [] {
+  std::array<Slot, slots> entries{};
+  for (const HostFunction& function : hostFunctions) {
+    std::size_t slot = slotOf(keyOf(function.name));
+    while (entries[slot].function != nullptr) slot = (slot + 1) % slots;
+    entries[slot] = Slot{keyOf(function.name), function.name.size(), &function};
+  }
+  return entries;
+}();
 
 const HostFunction* find(std::string_view name) {
-  if (name.empty()) return nullptr;
-  const std::array<const HostFunction*, slots>& entries = table();
-  for (std::size_t slot = slotOf(name); entries[slot] != nullptr; slot = (slot + 1) % slots) {
-    if (entries[slot]->name == name) return entries[slot];
+  if (name.empty() || name.size() > longestName) return nullptr;
+  const std::uint64_t key = keyOf(name);
+  for (std::size_t slot = slotOf(key); table[slot].function != nullptr; slot = (slot + 1) % slots) {
+    if (table[slot].key == key && table[slot].length == name.size()) return table[slot].function;
   }
   return nullptr;
 }
