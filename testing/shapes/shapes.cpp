@@ -233,6 +233,10 @@ HostileShape doublingIntoStatements(int scale) {
   return {"doubling_into_statements", defines("x xx", 23 * scale) + "#define x f(a,b);\r\nx"};
 }
 
+HostileShape doublingIntoComparisons(int scale) {
+  return {"doubling_into_comparisons", defines("x xx", 22 * scale) + "#define x a==b;\r\nx"};
+}
+
 HostileShape callsOfTheWrongCount(int scale) {
   const std::string head = defines("f(a,b) x", 64);
   const std::size_t calls = (16 * 1024 * static_cast<std::size_t>(scale) - head.size()) / 4;
@@ -281,6 +285,7 @@ const std::vector<BoundedWorkShape>& boundedWorkShapes() {
       {"failed_lookups", false, failedLookups},
       {"self_included_defines", false, selfIncludedDefines},
       {"doubling_into_statements", false, doublingIntoStatements},
+      {"doubling_into_comparisons", false, doublingIntoComparisons},
       {"calls_of_the_wrong_count", true, callsOfTheWrongCount},
       {"plus_statements_deep_inside", true, plusStatementsDeepInside},
       {"chain_of_groups", true, chainOfGroups},

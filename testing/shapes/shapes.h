@@ -106,6 +106,9 @@ HostileShape selfIncludedDefines(int scale);
 // 23 doubling rules, then "x" becomes "f(a,b);": 56 MB of statements whose
 // cost lay in memory taken and moved.
 HostileShape doublingIntoStatements(int scale);
+// 22 doubling rules, then "x" becomes "a==b;": four million statements,
+// each an operator-assignment warning when diagnostics are on.
+HostileShape doublingIntoComparisons(int scale);
 // 64 rules "f(a,b)" and 16 KB of calls "f()" with the wrong argument count.
 HostileShape callsOfTheWrongCount(int scale);
 // Plus form, 64 KB of "a;" inside 255 parentheses.
