@@ -157,52 +157,43 @@ void readOpenFile(HANDLE file, unsigned long long size, std::size_t maxBytes,
   if (lookup.status != Status::Found) lookup.bytes.clear();
 }
 
-// Steps 1 to 4. Every handle opened lives in `held` (or, for the moment
-// between its opening and its check, in a local Handle), so each is closed
-// on every way out, an exception's included.
+// Steps 1 to 3: the library directory, each directory on the way and the
+// file at the end, all in `held` (reserved beforehand, so that adding one
+// never throws); `information` is the file's. Found when the file may be
+// read, else why not. A handle is never left unowned, so each is closed on
+// every way out, an exception's included.
+Status walk(const std::string& directory, const std::vector<std::string_view>& components,
+            std::vector<Handle>& held, BY_HANDLE_FILE_INFORMATION& information) {
+  Handle library(openLibraryDirectory(directory));
+  if (!library.isOpen()) return statusOfFailedOpen(GetLastError());
+  if (const Status status = checkEntry(library.get(), false, information);
+      status != Status::Found) {
+    return status;
+  }
+  held.push_back(std::move(library));
+  std::string path = directory;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    path.append("\\").append(components[i]);
+    Handle entry(openEntry(path));
+    if (!entry.isOpen()) return statusOfFailedOpen(GetLastError());
+    if (becameReparsePoint(held.back().get())) return Status::Refused;
+    const Status status = checkEntry(entry.get(), i + 1 == components.size(), information);
+    if (status != Status::Found) return status;
+    held.push_back(std::move(entry));
+  }
+  // Nothing named but the library directory itself.
+  return components.empty() ? Status::NotAFile : Status::Found;
+}
+
+// Steps 1 to 4, every handle held until the read is done.
 void walkAndRead(const std::string& directory, std::string_view name, std::size_t maxBytes,
                  IncludeLookup& lookup) {
   const std::vector<std::string_view> components = componentsOf(name);
   std::vector<Handle> held;
   held.reserve(components.size() + 1);
-
-  Handle library(openLibraryDirectory(directory));
-  if (!library.isOpen()) {
-    lookup.status = statusOfFailedOpen(GetLastError());
-    return;
-  }
   BY_HANDLE_FILE_INFORMATION information;
-  if (const Status status = checkEntry(library.get(), false, information);
-      status != Status::Found) {
-    lookup.status = status;
-    return;
-  }
-  held.push_back(std::move(library));
-
-  std::string path = directory;
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    const bool last = i + 1 == components.size();
-    path.append("\\").append(components[i]);
-    Handle entry(openEntry(path));
-    if (!entry.isOpen()) {
-      lookup.status = statusOfFailedOpen(GetLastError());
-      return;
-    }
-    if (becameReparsePoint(held.back().get())) {
-      lookup.status = Status::Refused;
-      return;
-    }
-    const Status status = checkEntry(entry.get(), last, information);
-    if (status != Status::Found) {
-      lookup.status = status;
-      return;
-    }
-    held.push_back(std::move(entry));
-  }
-  if (components.empty()) {
-    lookup.status = Status::NotAFile;  // the library directory itself
-    return;
-  }
+  lookup.status = walk(directory, components, held, information);
+  if (lookup.status != Status::Found) return;
   const unsigned long long size =
       (static_cast<unsigned long long>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
   readOpenFile(held.back().get(), size, maxBytes, lookup);
