@@ -6,9 +6,7 @@ namespace quorvane {
 
 IncludeLookup LibraryIncludeSource::read(std::string_view name, std::size_t maxBytes,
                                          WorkBudget& /*budget*/) {
-  std::string path = directory_;
-  path.append("\\").append(name);
-  return platform::readIncludeFile(path, maxBytes);
+  return platform::readIncludeFile(directory_, name, maxBytes);
 }
 
 }  // namespace quorvane

@@ -20,10 +20,13 @@ namespace quorvane::platform {
 // The whole file, byte for byte, or false when it cannot be opened.
 bool readFile(const std::string& path, std::string& bytes);
 
-// A file that #include names. Only a regular file on disk is opened at all,
-// so nothing blocks and no device is touched; a file larger than maxBytes is
-// TooLarge and not read. `location` is the path.
-IncludeLookup readIncludeFile(const std::string& path, std::size_t maxBytes);
+// The file `name` names inside `directory` (the library directory, without a
+// trailing "\"), for #include. `name` has passed isSafeIncludeName: relative,
+// no ".." component, "\" and "/" both separating. Only a regular file on disk
+// is opened at all, so nothing blocks and no device is touched; a file larger
+// than maxBytes is TooLarge and not read. `location` is the joined path.
+IncludeLookup readIncludeFile(const std::string& directory, std::string_view name,
+                              std::size_t maxBytes);
 
 // Creates or empties the file and writes the bytes; false when it cannot be
 // opened for writing.

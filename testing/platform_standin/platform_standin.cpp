@@ -113,10 +113,12 @@ void HeldRead::release() {
 
 }  // namespace standin
 
-IncludeLookup readIncludeFile(const std::string& path, std::size_t maxBytes) {
+IncludeLookup readIncludeFile(const std::string& directory, std::string_view name,
+                              std::size_t maxBytes) {
   using Status = IncludeLookup::Status;
   IncludeLookup lookup;
   try {
+    const std::string path = directory + "\\" + std::string(name);
     lookup.location = path;
     waitWhileHeld(path);
     // As on Windows: only a regular file is opened at all.

@@ -4,7 +4,6 @@
 // it left them, each translated text is freed once, removal restores the
 // bytes and the page's protection, and a foreign prologue is left alone.
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 #include <cstring>
 
@@ -110,35 +109,6 @@ TEST_F(CompileHook, TheHostsOwnTextPassesThroughUnfreed) {
     ASSERT_EQ(seenCompiles().size(), 1u) << c.name;
     EXPECT_EQ(seenCompiles()[0].pointer, c.code) << c.name;
     // Freeing the host's text would have been recorded as a fault.
-  }
-}
-
-// #include through the DLL's own Win32 file reading: only a regular file
-// in its folder, no larger than the bound, is read.
-TEST_F(CompileHook, IncludeReadsRegularFilesBesideTheDll) {
-  const Effect effect = create();
-  setSwitches(effect, {.translation = 1});
-  testing::writeBytes(hostPath("C:\\Host\\Plugins\\lib.txt"), "c=3;\r\nd=4;");
-  testing::writeBytes(hostPath("C:\\Host\\Plugins\\big.txt"), std::string((1 << 20) + 1, 'x'));
-  ASSERT_EQ(::mkdir(hostPath("C:\\Host\\Plugins\\folder.txt").c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo(hostPath("C:\\Host\\Plugins\\pipe.txt").c_str(), 0600), 0);
-  struct Case {
-    const char* code;
-    const char* compiled;
-  };
-  const Case cases[] = {
-      {"#include lib.txt\r\ny=1", "c=3;\r\nd=4;\r\ny=1;\r\n"},
-      {"#include LIB.TXT\r\ny=1", "c=3;\r\nd=4;\r\ny=1;\r\n"},  // Windows ignores case
-      {"#include big.txt\r\ny=1", "y=1;\r\n"},
-      {"#include folder.txt\r\ny=1", "y=1;\r\n"},
-      {"#include pipe.txt\r\ny=1", "y=1;\r\n"},
-      {"#include missing.txt\r\ny=1", "y=1;\r\n"},
-  };
-  for (const Case& c : cases) {
-    seenCompiles().clear();
-    compileThroughHost(3, c.code);
-    ASSERT_EQ(seenCompiles().size(), 1u) << c.code;
-    EXPECT_EQ(seenCompiles()[0].text, c.compiled) << c.code;
   }
 }
 

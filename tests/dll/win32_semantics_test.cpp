@@ -2,7 +2,10 @@
 // rests on, called as the DLL calls them (through the same machine-code
 // calls, so their conventions are checked too): Windows' return values and
 // last errors, msvcrt's text and binary modes, Windows paths.
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -238,6 +241,175 @@ TEST_F(Win32Semantics, OpensThatConflictWithAnEarlierOnesSharingFail) {
   EXPECT_EQ(fileBytes(drive.path() + "/Data/held.ini"), "kept") << "not emptied by \"w\"";
   kernel32("CloseHandle", {held});
   EXPECT_EQ(readThrough("C:\\Data\\held.ini", "r"), "kept");
+}
+
+// CreateFileA's arguments: access, share mode, disposition, flags.
+constexpr std::uint32_t genericRead = 0x80000000u;
+constexpr std::uint32_t genericWrite = 0x40000000u;
+constexpr std::uint32_t listDirectory = 0x1;
+constexpr std::uint32_t shareReadWrite = 0x3;
+constexpr std::uint32_t openExisting = 3;
+constexpr std::uint32_t backupSemantics = 0x02000000u;
+constexpr std::uint32_t openReparsePoint = 0x00200000u;
+constexpr std::uint32_t failed = 0xFFFFFFFFu;
+
+std::uint32_t createFile(const char* path, std::uint32_t access, std::uint32_t flags,
+                         std::uint32_t share = shareReadWrite) {
+  return kernel32("CreateFileA", {text(path), access, share, 0, openExisting, flags, 0});
+}
+
+// BY_HANDLE_FILE_INFORMATION, as GetFileInformationByHandle fills it.
+struct FileInformation {
+  std::uint32_t attributes;
+  std::uint32_t times[6];
+  std::uint32_t volume, sizeHigh, sizeLow, links, indexHigh, indexLow;
+};
+static_assert(sizeof(FileInformation) == 52);
+
+FileInformation informationOf(std::uint32_t handle) {
+  FileInformation information{};
+  EXPECT_EQ(kernel32("GetFileInformationByHandle", {handle, winload::addressOf(&information)}), 1u);
+  return information;
+}
+
+std::uint64_t indexOf(const FileInformation& information) {
+  return (std::uint64_t{information.indexHigh} << 32) | information.indexLow;
+}
+
+std::string readAll(std::uint32_t handle) {
+  char buffer[64] = {};
+  std::uint32_t got = 0;
+  if (kernel32("ReadFile", {handle, winload::addressOf(buffer), sizeof buffer,
+                            winload::addressOf(&got), 0}) == 0) {
+    return "<failed>";
+  }
+  return std::string(buffer, got);
+}
+
+// A directory opens only with FILE_FLAG_BACKUP_SEMANTICS; it is on the disk,
+// has no data, and its attributes need the right to read them.
+TEST_F(Win32Semantics, DirectoriesOpenOnlyWithBackupSemantics) {
+  winload::setLastError(0);
+  EXPECT_EQ(createFile("C:\\Data", genericRead, 0), failed);
+  EXPECT_EQ(winload::lastError(), winload::error::accessDenied);
+
+  const std::uint32_t directory = createFile("C:\\Data", genericRead, backupSemantics);
+  ASSERT_NE(directory, failed);
+  EXPECT_EQ(kernel32("GetFileType", {directory}), 1u) << "FILE_TYPE_DISK";
+  const FileInformation information = informationOf(directory);
+  EXPECT_EQ(information.attributes, 0x10u);
+  EXPECT_EQ(information.sizeLow, 0u);
+  EXPECT_EQ(readAll(directory), "<failed>");
+  EXPECT_EQ(winload::lastError(), winload::error::invalidFunction);
+  kernel32("CloseHandle", {directory});
+
+  const std::uint32_t listed = createFile("C:\\Data", listDirectory, backupSemantics, 0);
+  ASSERT_NE(listed, failed);
+  FileInformation ignored{};
+  EXPECT_EQ(kernel32("GetFileInformationByHandle", {listed, winload::addressOf(&ignored)}), 0u);
+  EXPECT_EQ(winload::lastError(), winload::error::accessDenied) << "no FILE_READ_ATTRIBUTES";
+  EXPECT_EQ(createFile("C:\\Data", genericRead, backupSemantics), failed)
+      << "listing takes part in sharing like reading";
+  EXPECT_EQ(winload::lastError(), winload::error::sharingViolation);
+  kernel32("CloseHandle", {listed});
+}
+
+// A Linux symbolic link stands for a reparse point. Only the last name is
+// opened as itself, and only with FILE_FLAG_OPEN_REPARSE_POINT; links on the
+// way are followed, as Windows does.
+TEST_F(Win32Semantics, ALinkIsAReparsePointOpenedAsItselfOnlyWhenAsked) {
+  std::filesystem::create_directory(drive.path() + "/Data/sub");
+  writeBytes(drive.path() + "/Data/target.txt", "abc");
+  writeBytes(drive.path() + "/Data/sub/inner.txt", "in");
+  std::filesystem::create_symlink("target.txt", drive.path() + "/Data/link.txt");
+  std::filesystem::create_directory_symlink("sub", drive.path() + "/Data/dirlink");
+  struct stat own;
+  ASSERT_EQ(::lstat((drive.path() + "/Data/link.txt").c_str(), &own), 0);
+
+  EXPECT_EQ(kernel32("GetFileAttributesA", {text("C:\\Data\\link.txt")}), 0x420u);
+  EXPECT_EQ(kernel32("GetFileAttributesA", {text("C:\\Data\\dirlink")}), 0x410u);
+
+  const std::uint32_t followed = createFile("C:\\Data\\link.txt", genericRead, 0);
+  const std::uint32_t target = createFile("C:\\Data\\target.txt", genericRead, 0);
+  const std::uint32_t itself = createFile("C:\\Data\\link.txt", genericRead, openReparsePoint);
+  ASSERT_NE(followed, failed);
+  ASSERT_NE(itself, failed);
+  EXPECT_EQ(informationOf(followed).attributes, 0x20u);
+  EXPECT_EQ(indexOf(informationOf(followed)), indexOf(informationOf(target)));
+  EXPECT_EQ(readAll(followed), "abc");
+  EXPECT_EQ(kernel32("GetFileType", {itself}), 1u);
+  const FileInformation link = informationOf(itself);
+  EXPECT_EQ(link.attributes, 0x420u);
+  EXPECT_EQ(indexOf(link), own.st_ino) << "the link, not its target";
+  EXPECT_EQ(link.sizeLow, 0u);
+  EXPECT_EQ(readAll(itself), "") << "a link's own data is empty";
+  for (std::uint32_t handle : {followed, target, itself}) kernel32("CloseHandle", {handle});
+
+  winload::setLastError(0);
+  EXPECT_EQ(createFile("C:\\Data\\dirlink", genericRead, openReparsePoint), failed);
+  EXPECT_EQ(winload::lastError(), winload::error::accessDenied) << "a link to a directory";
+  const std::pair<std::uint32_t, std::uint32_t> directoryLinks[] = {
+      {backupSemantics | openReparsePoint, 0x410u}, {backupSemantics, 0x10u}};
+  for (const auto& [flags, attributes] : directoryLinks) {
+    const std::uint32_t handle = createFile("C:\\Data\\dirlink", genericRead, flags);
+    ASSERT_NE(handle, failed) << flags;
+    EXPECT_EQ(informationOf(handle).attributes, attributes) << flags;
+    kernel32("CloseHandle", {handle});
+  }
+  const std::uint32_t through =
+      createFile("C:\\Data\\dirlink\\inner.txt", genericRead, openReparsePoint);
+  ASSERT_NE(through, failed);
+  EXPECT_EQ(readAll(through), "in");
+  kernel32("CloseHandle", {through});
+}
+
+// One file under two names is one file: the same volume and index, and two
+// links; the times are Windows' (100 ns since 1601).
+TEST_F(Win32Semantics, GetFileInformationByHandleTellsFilesApart) {
+  writeBytes(drive.path() + "/Data/one.txt", "12345");
+  writeBytes(drive.path() + "/Data/other.txt", "x");
+  ASSERT_EQ(
+      ::link((drive.path() + "/Data/one.txt").c_str(), (drive.path() + "/Data/two.txt").c_str()),
+      0);
+  const timespec newYear2001[2] = {{978307200, 0}, {978307200, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (drive.path() + "/Data/one.txt").c_str(), newYear2001, 0), 0);
+
+  const std::uint32_t one = createFile("C:\\Data\\one.txt", genericRead, 0);
+  const std::uint32_t two = createFile("C:\\Data\\TWO.txt", genericRead, 0);
+  const std::uint32_t other = createFile("C:\\Data\\other.txt", genericRead, 0);
+  const FileInformation first = informationOf(one);
+  const FileInformation second = informationOf(two);
+  EXPECT_EQ(first.volume, second.volume);
+  EXPECT_EQ(indexOf(first), indexOf(second));
+  EXPECT_NE(indexOf(first), indexOf(informationOf(other)));
+  EXPECT_EQ(first.links, 2u);
+  EXPECT_EQ(first.sizeLow, 5u);
+  EXPECT_EQ(first.sizeHigh, 0u);
+  const std::uint64_t written = (std::uint64_t{first.times[5]} << 32) | first.times[4];
+  EXPECT_EQ(written, 126227808000000000u) << "2001-01-01 as a FILETIME";
+  FileInformation unused{};
+  EXPECT_EQ(kernel32("GetFileInformationByHandle", {0x1234, winload::addressOf(&unused)}), 0u);
+  EXPECT_EQ(winload::lastError(), winload::error::invalidHandle);
+  for (std::uint32_t handle : {one, two, other}) kernel32("CloseHandle", {handle});
+}
+
+// What CreateFileA does not model is a fault of the test, never a quiet
+// approximation.
+TEST_F(Win32Semantics, CreateFileAFailsLoudlyOnWhatItDoesNotModel) {
+  writeBytes(drive.path() + "/Data/file.txt", "x");
+  const std::pair<const char*, std::pair<std::uint32_t, std::uint32_t>> cases[] = {
+      {"C:\\Data\\file.txt", {genericRead, 0x40000000u}},  // FILE_FLAG_OVERLAPPED
+      {"C:\\Data\\file.txt", {0x80u, 0}},                  // FILE_READ_ATTRIBUTES alone
+      {"C:\\Data\\file.txt", {0, 0}},                      // no access
+      {"C:\\Data", {genericWrite, backupSemantics}},       // writing a directory
+  };
+  for (const auto& [path, arguments] : cases) {
+    winload::clearFaults();
+    EXPECT_EQ(createFile(path, arguments.first, arguments.second), failed) << path;
+    EXPECT_EQ(winload::lastError(), winload::error::notSupported) << path;
+    EXPECT_EQ(winload::recordedFaults().size(), 1u) << path;
+  }
+  winload::clearFaults();
 }
 
 TEST_F(Win32Semantics, CriticalSectionsFaultOnMisuseAndMakeOtherThreadsWait) {

@@ -28,7 +28,8 @@ std::map<std::uint64_t, Open>& opens() {
 
 std::uint64_t nextTicket = 1;
 
-bool reads(DWORD access) { return (access & access::genericRead) != 0; }
+// FILE_READ_DATA (FILE_LIST_DIRECTORY of a directory) shares as reading does.
+bool reads(DWORD access) { return (access & (access::genericRead | access::readData)) != 0; }
 bool writes(DWORD access) { return (access & access::genericWrite) != 0; }
 
 bool conflict(const Open& earlier, const Open& later) {

@@ -1,16 +1,20 @@
-// kernel32's file-system functions: CreateDirectoryA, GetFileAttributesA,
-// and files opened with CreateFileA and read with ReadFile (CloseHandle is
-// with the other kernel objects). Paths are held to MAX_PATH, reserved
-// device names reach their devices, and an open that conflicts with the
-// sharing of an earlier one fails (file_sharing.h).
+// kernel32's functions that name a file by its path: CreateDirectoryA,
+// GetFileAttributesA and CreateFileA (what is done with an open file's handle
+// is in kernel32_file_handles.cpp, CloseHandle with the other kernel
+// objects). Paths are held to MAX_PATH, reserved device names reach their
+// devices, an open that conflicts with the sharing of an earlier one fails
+// (file_sharing.h), and a Linux symbolic link stands for a reparse point
+// (file_attributes.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "winload/observed/faults.h"
+#include "winload/win32/file_attributes.h"
 #include "winload/win32/kernel_objects.h"
 #include "winload/win32/last_error.h"
 #include "winload/win32/win32_errors.h"
@@ -21,20 +25,46 @@ namespace winload::kernel32 {
 
 namespace {
 
-struct LargeInteger {
-  std::uint32_t low;
-  std::int32_t high;
-};
+// What CreateFileA models. Windows offers more (other access rights,
+// attributes, FILE_FLAG_OVERLAPPED, ...); the loader would get them wrong
+// without a word, so they are a fault of the test, not a failure the DLL
+// sees.
+constexpr DWORD modelledAccess = access::genericRead | access::genericWrite | access::readData;
+constexpr DWORD modelledFlags =
+    attribute::normal | fileFlag::backupSemantics | fileFlag::openReparsePoint;
 
-std::shared_ptr<KernelObject> fileOf(HANDLE handle) {
-  std::shared_ptr<KernelObject> object = objectOf(handle);
-  return object != nullptr && object->kind == KernelObject::Kind::file ? object : nullptr;
+bool readsData(DWORD access) { return (access & (access::genericRead | access::readData)) != 0; }
+bool writesData(DWORD access) { return (access & access::genericWrite) != 0; }
+
+std::string hex(DWORD value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
 }
 
-// open(2)'s flags for an access and a disposition the caller checked.
-int openFlags(DWORD access, DWORD disposition) {
-  const bool reads = (access & access::genericRead) != 0;
-  const bool writes = (access & access::genericWrite) != 0;
+// What the last name of a path is, as CreateFileA with `flags` meets it.
+struct Entry {
+  bool exists = false;
+  bool directory = false;     // a directory, or a link to one opened as itself
+  bool linkAsItself = false;  // FILE_FLAG_OPEN_REPARSE_POINT on a link
+};
+
+Entry entryAt(const std::string& hostPath, DWORD flags) {
+  struct stat own;
+  if (::lstat(hostPath.c_str(), &own) != 0) return {};
+  if (S_ISLNK(own.st_mode) && (flags & fileFlag::openReparsePoint) != 0) {
+    return {true, linkLeadsToDirectory(hostPath), true};
+  }
+  // Any other link is followed; one that leads nowhere is a missing file.
+  struct stat target;
+  if (::stat(hostPath.c_str(), &target) != 0) return {};
+  return {true, S_ISDIR(target.st_mode), false};
+}
+
+// open(2)'s flags for a file's access and a disposition the caller checked.
+int fileOpenFlags(DWORD access, DWORD disposition) {
+  const bool reads = readsData(access);
+  const bool writes = writesData(access);
   int flags = reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
   switch (disposition) {
     case creation::createNew: flags |= O_CREAT | O_EXCL; break;
@@ -46,11 +76,25 @@ int openFlags(DWORD access, DWORD disposition) {
   return flags | O_NONBLOCK | O_CLOEXEC;
 }
 
-HANDLE insertFile(int descriptor, bool console, std::unique_ptr<SharedOpen> sharing) {
+// open(2)'s flags for the entry. A link opened as itself is held by an
+// O_PATH descriptor: the link, never what it leads to. With
+// FILE_FLAG_OPEN_REPARSE_POINT nothing is followed at the last name, so a
+// link swapped in since the look in entryAt fails to open.
+int hostOpenFlags(const Entry& entry, DWORD access, DWORD disposition, DWORD flags) {
+  if (entry.linkAsItself) return O_PATH | O_NOFOLLOW | O_CLOEXEC;
+  const int noFollow = (flags & fileFlag::openReparsePoint) != 0 ? O_NOFOLLOW : 0;
+  if (entry.directory) return O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow;
+  return fileOpenFlags(access, disposition) | noFollow;
+}
+
+HANDLE insertFile(int descriptor, DWORD access, bool console, bool linkToDirectory,
+                  std::unique_ptr<SharedOpen> sharing) {
   auto file = std::make_shared<KernelObject>();
   file->kind = KernelObject::Kind::file;
   file->descriptor = descriptor;
+  file->access = access;
   file->console = console;
+  file->linkToDirectory = linkToDirectory;
   file->sharing = std::move(sharing);
   return insertHandle(std::move(file), false);
 }
@@ -71,101 +115,79 @@ BOOL WINAPI CreateDirectoryA(const char* path, void* /*securityAttributes*/) {
                   FALSE_);
 }
 
-// A regular file has FILE_ATTRIBUTE_ARCHIVE, as writing a file sets it on
-// Windows; a device name reads as a file too (the caller must look at what
-// CreateFileA opens).
+// The entry itself, a last link not followed (as Windows reports a reparse
+// point's own attributes). A device name reads as a file (the caller must
+// look at what CreateFileA opens).
 DWORD WINAPI GetFileAttributesA(const char* path) {
   if (path == nullptr) return failWith(error::pathNotFound, attribute::invalid);
   const paths::HostPath host = paths::toHostPath(path);
   if (host.error != 0) return failWith(host.error, attribute::invalid);
   if (host.device != paths::Device::none) return attribute::archive;
-  struct stat status;
-  if (::stat(host.path.c_str(), &status) != 0) {
+  struct stat own;
+  if (::lstat(host.path.c_str(), &own) != 0) {
     return failWith(win32ErrorOf(errno, host.path), attribute::invalid);
   }
-  if (S_ISDIR(status.st_mode)) return attribute::directory;
-  return attribute::archive | ((status.st_mode & S_IWUSR) == 0 ? attribute::readOnly : 0);
+  return attributesOf(own, S_ISLNK(own.st_mode) && linkLeadsToDirectory(host.path));
 }
 
-// Files and the devices NUL and CON, for reading, writing or both. A
-// directory cannot be opened (ERROR_ACCESS_DENIED, as without
-// FILE_FLAG_BACKUP_SEMANTICS); nothing here ever blocks.
+// Files and the devices NUL and CON, for reading, writing or both, and
+// directories for reading. A directory opens only with
+// FILE_FLAG_BACKUP_SEMANTICS (ERROR_ACCESS_DENIED without, as on Windows);
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link at the last name as itself.
+// Nothing here ever blocks.
 HANDLE WINAPI CreateFileA(const char* path, DWORD access, DWORD shareMode,
-                          void* /*securityAttributes*/, DWORD disposition, DWORD /*flags*/,
+                          void* /*securityAttributes*/, DWORD disposition, DWORD flags,
                           HANDLE /*templateFile*/) {
   if (path == nullptr) return failWith(error::pathNotFound, invalidHandleValue);
-  if ((access & ~(access::genericRead | access::genericWrite)) != 0 || access == 0 ||
-      disposition < creation::createNew || disposition > creation::truncateExisting) {
+  if (disposition < creation::createNew || disposition > creation::truncateExisting) {
     return failWith(error::invalidParameter, invalidHandleValue);
+  }
+  if (access == 0 || (access & ~modelledAccess) != 0 || (flags & ~modelledFlags) != 0) {
+    recordFault("CreateFileA with access " + hex(access) + " and flags " + hex(flags) +
+                ", which the loader does not model");
+    return failWith(error::notSupported, invalidHandleValue);
   }
   const paths::HostPath host = paths::toHostPath(path);
   if (host.error != 0) return failWith(host.error, invalidHandleValue);
   if (host.device == paths::Device::absent)
     return failWith(error::fileNotFound, invalidHandleValue);
   const bool console = host.device == paths::Device::console;
-  const char* opened = console ? "/dev/null" : host.path.c_str();
-  struct stat status;
-  if (!console && ::stat(opened, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (host.device != paths::Device::none) {
+    const int descriptor =
+        ::open(console ? "/dev/null" : host.path.c_str(), fileOpenFlags(access, disposition));
+    if (descriptor < 0) return failWith(win32ErrorOf(errno, host.path), invalidHandleValue);
+    setLastError(error::success);
+    return insertFile(descriptor, access, console, false, std::make_unique<SharedOpen>());
+  }
+
+  const Entry entry = entryAt(host.path, flags);
+  if (entry.directory && (flags & fileFlag::backupSemantics) == 0) {
     return failWith(error::accessDenied, invalidHandleValue);
   }
+  if ((entry.directory || entry.linkAsItself) &&
+      (writesData(access) ||
+       (disposition != creation::openExisting && disposition != creation::openAlways))) {
+    recordFault("CreateFileA writing or creating " + std::string(path) +
+                ", a directory or a link opened as itself: the loader does not model it");
+    return failWith(error::notSupported, invalidHandleValue);
+  }
   auto sharing = std::make_unique<SharedOpen>();
-  if (host.device == paths::Device::none) {
-    if (const DWORD refused = sharing->admitPath(opened, access, shareMode); refused != 0)
+  // An open that truncates is refused before it truncates.
+  if (!entry.directory && !entry.linkAsItself) {
+    if (const DWORD refused = sharing->admitPath(host.path.c_str(), access, shareMode);
+        refused != 0)
       return failWith(refused, invalidHandleValue);
   }
-  const int descriptor = ::open(opened, openFlags(access, disposition), 0666);
+  const int descriptor =
+      ::open(host.path.c_str(), hostOpenFlags(entry, access, disposition, flags), 0666);
   if (descriptor < 0) return failWith(win32ErrorOf(errno, host.path), invalidHandleValue);
-  if (host.device == paths::Device::none) {
-    if (const DWORD refused = sharing->admit(descriptor, access, shareMode); refused != 0) {
-      ::close(descriptor);
-      return failWith(refused, invalidHandleValue);
-    }
+  if (const DWORD refused = sharing->admit(descriptor, access, shareMode); refused != 0) {
+    ::close(descriptor);
+    return failWith(refused, invalidHandleValue);
   }
   setLastError(error::success);
-  return insertFile(descriptor, console, std::move(sharing));
-}
-
-DWORD WINAPI GetFileType(HANDLE handle) {
-  const std::shared_ptr<KernelObject> file = fileOf(handle);
-  if (file == nullptr) return failWith(error::invalidHandle, fileType::unknown);
-  struct stat status;
-  if (::fstat(file->descriptor, &status) != 0)
-    return failWith(error::invalidHandle, fileType::unknown);
-  setLastError(error::success);
-  if (S_ISREG(status.st_mode)) return fileType::disk;
-  if (S_ISCHR(status.st_mode)) return fileType::character;
-  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return fileType::pipe;
-  return fileType::unknown;
-}
-
-BOOL WINAPI GetFileSizeEx(HANDLE handle, LargeInteger* size) {
-  const std::shared_ptr<KernelObject> file = fileOf(handle);
-  if (file == nullptr) return failWith(error::invalidHandle, FALSE_);
-  if (size == nullptr) return failWith(error::noAccess, FALSE_);
-  struct stat status;
-  if (::fstat(file->descriptor, &status) != 0) return failWith(error::invalidHandle, FALSE_);
-  const auto bytes = static_cast<std::uint64_t>(status.st_size);
-  size->low = static_cast<std::uint32_t>(bytes);
-  size->high = static_cast<std::int32_t>(bytes >> 32);
-  return TRUE_;
-}
-
-// Synchronous reads only; at the end of the file it succeeds with 0 bytes. A
-// read of the console would wait for the user at the keyboard: a fault.
-BOOL WINAPI ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void* overlapped) {
-  const std::shared_ptr<KernelObject> file = fileOf(handle);
-  if (file == nullptr) return failWith(error::invalidHandle, FALSE_);
-  if (overlapped != nullptr || (buffer == nullptr && toRead > 0)) {
-    return failWith(error::invalidParameter, FALSE_);
-  }
-  if (file->console) recordFault("ReadFile of the console would wait for the keyboard");
-  ssize_t got;
-  do {
-    got = ::read(file->descriptor, buffer, toRead);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) return failWith(error::accessDenied, FALSE_);
-  if (read != nullptr) *read = static_cast<DWORD>(got);
-  return TRUE_;
+  return insertFile(descriptor, access, false, entry.linkAsItself && entry.directory,
+                    std::move(sharing));
 }
 
 }  // namespace winload::kernel32
@@ -178,9 +200,6 @@ std::span<ApiEntry> kernel32FileApis() {
       WINLOAD_API("KERNEL32.dll", CreateDirectoryA, stdcallFunction, faithful),
       WINLOAD_API("KERNEL32.dll", GetFileAttributesA, stdcallFunction, faithful),
       WINLOAD_API("KERNEL32.dll", CreateFileA, stdcallFunction, faithful),
-      WINLOAD_API("KERNEL32.dll", GetFileType, stdcallFunction, faithful),
-      WINLOAD_API("KERNEL32.dll", GetFileSizeEx, stdcallFunction, faithful),
-      WINLOAD_API("KERNEL32.dll", ReadFile, stdcallFunction, faithful),
   };
   return entries;
 }

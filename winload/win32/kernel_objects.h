@@ -31,6 +31,8 @@ struct KernelObject {
   bool suspended = false;               // threads started suspended, until resumed
   int descriptor = -1;                  // files: the host's open file, closed with the object
   bool console = false;                 // files: the console, CON
+  bool linkToDirectory = false;         // files: a link opened as itself that leads to a directory
+  DWORD access = 0;                     // files: the access CreateFileA granted
   std::unique_ptr<SharedOpen> sharing;  // files: their place in the sharing table
   ~KernelObject();
 };

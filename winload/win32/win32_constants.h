@@ -14,6 +14,7 @@ namespace winload {
 // GetLastError values.
 namespace error {
 inline constexpr DWORD success = 0;
+inline constexpr DWORD invalidFunction = 1;
 inline constexpr DWORD fileNotFound = 2;
 inline constexpr DWORD pathNotFound = 3;
 inline constexpr DWORD accessDenied = 5;
@@ -75,10 +76,11 @@ inline constexpr DWORD imageType = 0x1000000;
 inline constexpr std::uint32_t highestUserAddress = 0x7FFEFFFF;
 }  // namespace memory
 
-// CreateFileA's desired access, share mode and creation disposition.
+// CreateFileA's desired access, share mode, creation disposition and flags.
 namespace access {
 inline constexpr DWORD genericRead = 0x80000000;
 inline constexpr DWORD genericWrite = 0x40000000;
+inline constexpr DWORD readData = 0x0001;  // FILE_READ_DATA, FILE_LIST_DIRECTORY of a directory
 }  // namespace access
 namespace share {
 inline constexpr DWORD read = 0x01;
@@ -92,6 +94,10 @@ inline constexpr DWORD openExisting = 3;
 inline constexpr DWORD openAlways = 4;
 inline constexpr DWORD truncateExisting = 5;
 }  // namespace creation
+namespace fileFlag {
+inline constexpr DWORD backupSemantics = 0x02000000;   // FILE_FLAG_BACKUP_SEMANTICS
+inline constexpr DWORD openReparsePoint = 0x00200000;  // FILE_FLAG_OPEN_REPARSE_POINT
+}  // namespace fileFlag
 
 // The longest paths the ANSI file functions take without the long-path
 // opt-in, in characters without the terminating zero: MAX_PATH (260) less
@@ -107,6 +113,7 @@ inline constexpr DWORD readOnly = 0x01;
 inline constexpr DWORD directory = 0x10;
 inline constexpr DWORD archive = 0x20;
 inline constexpr DWORD normal = 0x80;
+inline constexpr DWORD reparsePoint = 0x400;
 }  // namespace attribute
 namespace fileType {
 inline constexpr DWORD unknown = 0;

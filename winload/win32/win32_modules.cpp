@@ -20,9 +20,10 @@ void countHoldings(Holdings& held) {
 void registerWin32Modules() {
   registerHoldingsCounter(countHoldings);
   for (std::span<ApiEntry> table :
-       {kernel32FileApis(), kernel32ModuleApis(), kernel32MemoryApis(), kernel32SyncApis(),
-        kernel32ObjectApis(), kernel32ThreadApis(), kernel32TlsApis(), kernel32ExceptionApis(),
-        kernel32TextApis(), user32DialogApis(), user32MessageBoxApis(), user32MessageApis()}) {
+       {kernel32FileApis(), kernel32FileHandleApis(), kernel32ModuleApis(), kernel32MemoryApis(),
+        kernel32SyncApis(), kernel32ObjectApis(), kernel32ThreadApis(), kernel32TlsApis(),
+        kernel32ExceptionApis(), kernel32TextApis(), user32DialogApis(), user32MessageBoxApis(),
+        user32MessageApis()}) {
     registerApis(table);
   }
 }

@@ -18,6 +18,7 @@ std::size_t allocatedTlsIndexes();
 
 // The tables, one per file of implementations.
 std::span<ApiEntry> kernel32FileApis();
+std::span<ApiEntry> kernel32FileHandleApis();
 std::span<ApiEntry> kernel32ModuleApis();
 std::span<ApiEntry> kernel32MemoryApis();
 std::span<ApiEntry> kernel32SyncApis();
