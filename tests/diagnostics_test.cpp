@@ -85,6 +85,14 @@ const std::vector<Case>& mistakes() {
         "unbalanced-parentheses!@code:2:3", "unbalanced-parentheses!@code:2:4"}},
       {"z = megabuf[1", {"unbalanced-parentheses!@code:1:12"}},
       {std::string(257, '(') + "x" + std::string(257, ')'), {"nesting-too-deep!@code:1:257"}},
+      // Past the bound the text is the NESTING error alone: nothing in it
+      // is checked, and its brackets still pair or not.
+      {std::string(300, '(') + "a==b;c,d[1" + std::string(300, ')'),
+       {"nesting-too-deep!@code:1:257"}},
+      {"x = min(" + std::string(400, '(') + "sin[1,2]" + std::string(400, ')') + ", 3)",
+       {"nesting-too-deep!@code:1:264"}},
+      {std::string(300, '(') + "x" + std::string(299, ')'),
+       {"unbalanced-parentheses!@code:1:1", "nesting-too-deep!@code:1:257"}},
       // Operators the translator reads as "=".
       {"a == 1;\r\nb += 2;\r\n= 3;\r\nc + = 4;\r\nd != e",
        {"operator-assignment@code:1:3", "operator-assignment@code:2:3",

@@ -46,6 +46,7 @@ class StatementChecker {
   void run() {
     CheckedPositions positions(text_);
     for (std::size_t i = positions.next(); i < text_.size(); i = positions.next()) {
+      if (passesOverDeepText(i)) continue;
       switch (text_[i]) {
         // Where the statement at the current level begins: after ";", after
         // "," inside a group, after the "(" that opens a group; a ")"
@@ -96,6 +97,7 @@ class StatementChecker {
     }
     unclosed(opens_, neverClosed);
     unclosed(bracketOpens_, bracketNeverClosed);
+    unbalanced_ += static_cast<int>(deepParentheses_ + deepBrackets_);
     calls_.finish(unbalanced_ == 0);
   }
 
@@ -111,6 +113,37 @@ class StatementChecker {
       "this \"]\" closes nothing: it reaches the host as a \")\" that closes nothing";
   static constexpr std::string_view bracketNeverClosed =
       "this \"[\" is never closed: it reaches the host as a \"(\" that nothing closes";
+
+  // Text nested deeper than the bound reaches the host as a NESTING
+  // error, which the bound's own diagnostic names: past it only the
+  // parentheses and brackets are counted, so that the stacks hold at most
+  // the bound's depth however deep the text goes (a million "(" would
+  // otherwise take hundreds of megabytes), and nothing in it is checked.
+  bool passesOverDeepText(std::size_t at) {
+    const std::size_t deepest = static_cast<std::size_t>(nestingBound_) + 1;
+    const bool deep = deepParentheses_ + deepBrackets_ > 0;
+    switch (text_[at]) {
+      case '(':
+        if (!deep && opens_.size() < deepest) return false;
+        ++deepParentheses_;
+        return true;
+      case ')':
+        if (deepParentheses_ == 0) return false;
+        --deepParentheses_;
+        return true;
+      case '[':
+        if (!deep && bracketOpens_.size() < deepest) return false;
+        ++deepBrackets_;
+        return true;
+      case ']':
+        if (deepBrackets_ == 0) return false;
+        --deepBrackets_;
+        return true;
+      default:
+        // Bytes from 0x80 up reach the host whatever surrounds them.
+        return deep && static_cast<unsigned char>(text_[at]) < 0x80;
+    }
+  }
 
   void close(std::vector<std::size_t>& stack, std::size_t at, std::string_view message) {
     if (!stack.empty()) {
@@ -242,6 +275,9 @@ class StatementChecker {
   std::vector<std::size_t> opens_;
   std::vector<std::size_t> bracketOpens_;
   std::vector<std::size_t> starts_ = {0};
+  // "(" and "[" opened past the bound and not yet closed.
+  std::size_t deepParentheses_ = 0;
+  std::size_t deepBrackets_ = 0;
   int unbalanced_ = 0;
 };
 
