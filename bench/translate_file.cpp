@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,12 +19,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string path = argv[1];
-  std::ifstream file(path, std::ios::binary);
+  // The host hands its code over in memory: the file is read at once, by
+  // its size, so that reading it adds little to what is timed.
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) {
     std::perror(argv[1]);
     return 2;
   }
-  const std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string code(static_cast<std::size_t>(file.tellg()), '\0');
+  file.seekg(0);
+  if (!file.read(code.data(), static_cast<std::streamsize>(code.size()))) {
+    std::perror(argv[1]);
+    return 2;
+  }
   const std::size_t slash = path.rfind('/');
   DirectoryIncludeSource includes(argc > 2                     ? argv[2]
                                   : slash == std::string::npos ? "."
