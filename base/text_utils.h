@@ -43,4 +43,23 @@ std::string_view trimmed(std::string_view text);
 void toLowerAscii(std::string& text);
 std::string lowerAscii(std::string_view text);
 
+// The bytes of identifiers in code: ASCII letters, digits, "_" and ".".
+// Every other byte, 0x80 and up included, is none.
+constexpr bool isIdentifierByte(char byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+         (byte >= '0' && byte <= '9') || byte == '_' || byte == '.';
+}
+
+// In an #include name "\" and "/" both separate directories.
+constexpr bool isPathSeparator(char byte) { return byte == '\\' || byte == '/'; }
+
+// A name component as Windows opens it: without its trailing dots and
+// spaces ("util.txt. " opens "util.txt").
+constexpr std::string_view withoutTrailingDotsAndSpaces(std::string_view component) {
+  while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
+    component.remove_suffix(1);
+  }
+  return component;
+}
+
 }  // namespace quorvane

@@ -23,8 +23,6 @@ namespace {
 
 using Status = IncludeLookup::Status;
 
-bool isSeparator(char byte) { return byte == '/' || byte == '\\'; }
-
 // The components of a name or a link's target, "\" and "/" both separating,
 // empty ones left out.
 void appendComponents(std::deque<std::string>& components, std::string_view path, bool inFront) {
@@ -32,7 +30,7 @@ void appendComponents(std::deque<std::string>& components, std::string_view path
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
-    while (end < path.size() && !isSeparator(path[end])) ++end;
+    while (end < path.size() && !isPathSeparator(path[end])) ++end;
     if (end > start) found.emplace_back(path.substr(start, end - start));
     start = end + 1;
   }
@@ -41,15 +39,6 @@ void appendComponents(std::deque<std::string>& components, std::string_view path
   } else {
     components.insert(components.end(), found.begin(), found.end());
   }
-}
-
-// Windows drops the trailing dots and spaces of a name: "util.txt. " opens
-// "util.txt".
-std::string_view withoutTrailingDotsAndSpaces(std::string_view component) {
-  while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
-    component.remove_suffix(1);
-  }
-  return component;
 }
 
 // Whether `directory` holds an entry `name` (as itself: a link counts,

@@ -11,16 +11,14 @@ namespace {
 // A name or head as the line has it; long ones cut.
 std::string quoted(std::string_view text) { return quotedCode(text, 80); }
 
-bool isSeparator(char byte) { return byte == '\\' || byte == '/'; }
-
 // Why isSafeIncludeName refused the name.
 std::string whyRefused(std::string_view name) {
   if (name.find('\0') != notFound) return "it holds a zero byte";
-  if (!name.empty() && isSeparator(name.front())) return "it is an absolute path";
+  if (!name.empty() && isPathSeparator(name.front())) return "it is an absolute path";
   if (name.find(':') != notFound) return "it names a drive or a file stream";
   std::size_t start = 0;
   for (std::size_t i = 0; i <= name.size(); ++i) {
-    if (i < name.size() && !isSeparator(name[i])) continue;
+    if (i < name.size() && !isPathSeparator(name[i])) continue;
     if (name.substr(start, i - start) == "..") return "it leads out of the library directory";
     start = i + 1;
   }

@@ -8,8 +8,6 @@ namespace quorvane {
 
 namespace {
 
-bool isSeparator(char byte) { return byte == '\\' || byte == '/'; }
-
 // Windows opens these devices whatever folder precedes the name, and with
 // any extension: "nul.txt" or "sub\\COM1" is the device, not a file. The
 // serial and parallel ports are numbered 1 to 9 and also by the
@@ -33,13 +31,13 @@ bool namesADevice(std::string_view component) {
 }  // namespace
 
 bool isSafeIncludeName(std::string_view name) {
-  if (!name.empty() && isSeparator(name.front())) return false;
+  if (!name.empty() && isPathSeparator(name.front())) return false;
   if (name.find(':') != std::string_view::npos) return false;
   if (name.find('\0') != std::string_view::npos) return false;
 
   std::size_t componentStart = 0;
   for (std::size_t i = 0; i <= name.size(); ++i) {
-    if (i < name.size() && !isSeparator(name[i])) continue;
+    if (i < name.size() && !isPathSeparator(name[i])) continue;
     const std::string_view component = name.substr(componentStart, i - componentStart);
     if (component == ".." || namesADevice(component)) return false;
     componentStart = i + 1;

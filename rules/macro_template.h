@@ -8,16 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_utils.h"
 #include "base/work_budget.h"
 
 namespace quorvane {
-
-// The 64 bytes that make up identifiers in a macro body: ASCII letters,
-// digits, "_" and ".". Every other byte, 0x80 and up included, is none.
-inline bool isIdentifierByte(char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= '0' && byte <= '9') || byte == '_' || byte == '.';
-}
 
 struct MacroPiece {
   std::string literal;    // body text in front of the use

@@ -10,33 +10,16 @@ namespace {
 
 using Status = IncludeLookup::Status;
 
-bool isSeparator(char byte) { return byte == '/' || byte == '\\'; }
-
 // The non-empty components of a name, in order.
 std::vector<std::string_view> componentsOf(std::string_view name) {
   std::vector<std::string_view> components;
   std::size_t start = 0;
   for (std::size_t at = 0; at <= name.size(); ++at) {
-    if (at < name.size() && !isSeparator(name[at])) continue;
+    if (at < name.size() && !isPathSeparator(name[at])) continue;
     if (at > start) components.push_back(name.substr(start, at - start));
     start = at + 1;
   }
   return components;
-}
-
-// Windows drops the trailing dots and spaces of a name: "util.txt. " opens
-// "util.txt".
-std::string_view withoutTrailingDotsAndSpaces(std::string_view component) {
-  while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
-    component.remove_suffix(1);
-  }
-  return component;
-}
-
-std::string foldedCase(std::string_view text) {
-  std::string folded(text);
-  toLowerAscii(folded);
-  return folded;
 }
 
 std::string joined(std::string_view folder, std::string_view entry) {
@@ -91,9 +74,9 @@ std::optional<std::string> LibraryFiles::entryNamed(std::string_view folder,
   const std::string_view trimmed = withoutTrailingDotsAndSpaces(component);
   if (trimmed.empty()) return std::nullopt;
   if (has(trimmed)) return std::string(trimmed);
-  const std::string wanted = foldedCase(trimmed);
+  const std::string wanted = lowerAscii(trimmed);
   for (std::string_view entry : entries) {
-    if (foldedCase(entry) == wanted) return std::string(entry);
+    if (lowerAscii(entry) == wanted) return std::string(entry);
   }
   return std::nullopt;
 }
@@ -107,7 +90,7 @@ const LibraryFiles::File* LibraryFiles::fileAt(std::string_view path) const {
 
 IncludeLookup LibraryFiles::read(std::string_view name, std::size_t maxBytes, WorkBudget& budget) {
   IncludeLookup lookup;
-  for (char byte : name) lookup.location.push_back(isSeparator(byte) ? '/' : byte);
+  for (char byte : name) lookup.location.push_back(isPathSeparator(byte) ? '/' : byte);
 
   std::string path;
   for (std::string_view component : componentsOf(name)) {

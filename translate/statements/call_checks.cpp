@@ -9,11 +9,6 @@ namespace quorvane {
 
 namespace {
 
-bool isWordByte(char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= '0' && byte <= '9') || byte == '_' || byte == '.';
-}
-
 bool isAllWhitespace(std::string_view text) {
   return std::all_of(text.begin(), text.end(), isWhitespace);
 }
@@ -76,7 +71,7 @@ void CallChecks::report(const WrongCount& call) {
 
 void CallChecks::macroInOtherCase(std::size_t at) {
   std::size_t begin = at;
-  while (begin > 0 && isWordByte(text_[begin - 1])) --begin;
+  while (begin > 0 && isIdentifierByte(text_[begin - 1])) --begin;
   if (begin == at || text_[at] != '(') return;
   const std::string_view name = text_.substr(begin, at - begin);
   if (macroNames_.contains(std::string(name)) || isHostFunction(name)) return;

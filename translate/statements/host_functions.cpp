@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/text_utils.h"
+
 namespace quorvane {
 
 namespace {
@@ -21,11 +23,6 @@ constexpr HostFunction hostFunctions[] = {
 // clang-format on
 
 constexpr std::size_t longestName = 8;
-
-bool isWordByte(char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= '0' && byte <= '9') || byte == '_' || byte == '.';
-}
 
 // A name of at most eight bytes as one integer, its first byte lowest:
 // names compare as integers, with no call to compare bytes.
@@ -82,9 +79,9 @@ const HostFunction* hostFunctionBefore(std::string_view text, std::size_t end) {
   const char last = text[end - 1];
   if (!((last >= 'a' && last <= 'z') || (last >= '0' && last <= '9'))) return nullptr;
   std::size_t begin = end;
-  while (begin > 0 && end - begin <= longestName && isWordByte(text[begin - 1])) --begin;
+  while (begin > 0 && end - begin <= longestName && isIdentifierByte(text[begin - 1])) --begin;
   if (begin == end || end - begin > longestName) return nullptr;
-  if (begin > 0 && isWordByte(text[begin - 1])) return nullptr;
+  if (begin > 0 && isIdentifierByte(text[begin - 1])) return nullptr;
   return find(text.substr(begin, end - begin));
 }
 

@@ -12,13 +12,8 @@ namespace quorvane {
 
 namespace {
 
-bool isWordByte(char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= '0' && byte <= '9') || byte == '_' || byte == '.';
-}
-
 // The last byte of an operand: what a statement can end with.
-bool endsOperand(char byte) { return isWordByte(byte) || byte == ')' || byte == ']'; }
+bool endsOperand(char byte) { return isIdentifierByte(byte) || byte == ')' || byte == ']'; }
 
 constexpr auto operatorBytes = [] {
   std::array<bool, 256> table{};
@@ -240,7 +235,7 @@ class StatementChecker {
     // end, "(" for a call).
     std::size_t i = at;
     const std::size_t limit = std::min(text_.size(), at + lookAhead);
-    while (i < limit && isWordByte(text_[i])) ++i;
+    while (i < limit && isIdentifierByte(text_[i])) ++i;
     const bool call = i < limit && text_[i] == '(';
     std::size_t j = i;
     while (j < limit && (text_[j] == ' ' || text_[j] == '\t')) ++j;
