@@ -3,13 +3,18 @@
 // and says how it ended: for timing hostile code as a whole process, with
 // /usr/bin/time or hyperfine, on the plug-in's path.
 //   quorvane_translate_file FILE [LIBRARY_DIR]
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "posix/directory_include_source.h"
+#include "posix/file_descriptor.h"
 #include "translate/pipeline/pipeline.h"
 
 int main(int argc, char** argv) {
@@ -19,19 +24,22 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string path = argv[1];
-  // The host hands its code over in memory: the file is read at once, by
-  // its size, so that reading it adds little to what is timed.
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) {
+  // The host hands its code over in memory: the file is mapped, so that
+  // reading it adds little to what is timed.
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status {};
+  if (file.get() < 0 || fstat(file.get(), &status) != 0) {
     std::perror(argv[1]);
     return 2;
   }
-  std::string code(static_cast<std::size_t>(file.tellg()), '\0');
-  file.seekg(0);
-  if (!file.read(code.data(), static_cast<std::streamsize>(code.size()))) {
+  const auto size = static_cast<std::size_t>(status.st_size);
+  void* const mapped =
+      size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.get(), 0);
+  if (mapped == MAP_FAILED) {
     std::perror(argv[1]);
     return 2;
   }
+  const std::string_view code(static_cast<const char*>(mapped), size);
   const std::size_t slash = path.rfind('/');
   DirectoryIncludeSource includes(argc > 2                     ? argv[2]
                                   : slash == std::string::npos ? "."

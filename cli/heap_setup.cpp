@@ -12,10 +12,12 @@ namespace quorvane::cli {
 namespace {
 
 constexpr std::size_t mebibyte = std::size_t{1} << 20;
-// glibc's largest threshold for serving a block from the heap on 64-bit
-// systems; larger texts still get pages of their own.
-constexpr int largestHeapBlock = 32 * mebibyte;
-constexpr int heapStep = 64 * mebibyte;
+// What the heap reserves in one step when it first grows: room for the
+// texts of the largest translation the usual bounds allow, several times
+// over. Only address space: pages are given when first touched.
+constexpr std::size_t firstReach = 1024 * mebibyte;
+// How far the heap grows at a time after that.
+constexpr int laterStep = 64 * mebibyte;
 constexpr std::uintptr_t hugePage = 2 * mebibyte;
 
 }  // namespace
@@ -24,21 +26,26 @@ constexpr std::uintptr_t hugePage = 2 * mebibyte;
 // other. Left to itself, glibc maps fresh pages for each large one and
 // unmaps them when it is freed, so every text is faulted in again, 4 KiB at
 // a time: for 8 MB of code some 12,000 page faults, which took more than
-// half the run on a 2-core virtual machine (245 ms against 100 ms).
-// Served from one heap that keeps what is freed, the texts reuse the same
-// memory, and huge pages cut the faults for the rest to a few hundred.
+// half the run on a 2-core virtual machine (245 ms against 100 ms), and for
+// 32 MB a third of it. Served from one heap that keeps what is freed, the
+// texts reuse the same memory, and huge pages cut the faults for the rest
+// to a few hundred.
 void keepLargeTextsInOneHeap() {
-  mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
-  mallopt(M_TRIM_THRESHOLD, largestHeapBlock);
-  mallopt(M_TOP_PAD, heapStep);
+  // No block gets pages of its own, however large: glibc's threshold for
+  // that stops at 32 MB, below the texts of large code.
+  mallopt(M_MMAP_MAX, 0);
+  // Nothing freed goes back to the system while the tool runs.
+  mallopt(M_TRIM_THRESHOLD, INT32_MAX);
 
-  // Grow the heap by one step now, so that one request can ask for huge
-  // pages for all of it. Pages are still given only when first touched.
+  // Grow the heap once by its first reach, so that one request can ask for
+  // huge pages for all of it.
+  mallopt(M_TOP_PAD, static_cast<int>(firstReach));
   const auto start = reinterpret_cast<std::uintptr_t>(sbrk(0));
   // volatile, so that the compiler cannot drop the pair of calls.
   void* volatile block = std::malloc(mebibyte);
   std::free(block);
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  mallopt(M_TOP_PAD, laterStep);
   const std::uintptr_t alignedStart = (start + hugePage - 1) & ~(hugePage - 1);
   if (end > alignedStart) {
     // Only a hint: where the system offers no huge pages it changes nothing.

@@ -77,12 +77,19 @@ void checkLineEnd(char opening, std::string_view lineText, Place after,
 }  // namespace
 
 void scanComments(std::string& text, Preprocessing& preprocessing) {
+  std::string spare;
+  scanComments(text, preprocessing, spare);
+}
+
+void scanComments(std::string& text, Preprocessing& preprocessing, std::string& spare) {
   DiagnosticContext* const diagnostics = preprocessing.diagnostics;
   const bool diagnose = diagnostics != nullptr;
   // Invariant: `out` holds the scanned part of the text, with no "/" or "#"
   // left in it; `pending` holds the rest, included text in front.
-  std::string out;
-  out.reserve(text.size());
+  std::string out = std::move(spare);
+  out.clear();
+  // As much room as the text had: the room the stages after it need.
+  out.reserve(text.capacity());
   OriginMap outOrigins;
   // The places of `out`'s bytes, while they are followed: a text of
   // millions of comments would make a map larger than the text, so past a
@@ -140,6 +147,7 @@ void scanComments(std::string& text, Preprocessing& preprocessing) {
     replaceAll(out, markers::keptSlash, "/");
   }
   text.swap(out);
+  spare = std::move(pending).takeSpent();
 }
 
 }  // namespace quorvane

@@ -17,5 +17,10 @@ namespace quorvane {
 // text's bytes on entry and of the scanned text's on return, and every line
 // that does what its author may not expect is reported.
 void scanComments(std::string& text, Preprocessing& preprocessing);
+// The same, writing into the memory of `spare` and leaving in it that of
+// the text on entry: a translation passes one spare from stage to stage,
+// so that each writes into memory the one before it is done with instead
+// of into fresh pages.
+void scanComments(std::string& text, Preprocessing& preprocessing, std::string& spare);
 
 }  // namespace quorvane

@@ -41,9 +41,16 @@ void PendingText::pushFront(std::string text, OriginMap origins) {
 
 bool PendingText::atEnd() {
   while (!segments_.empty() && segments_.back().read == segments_.back().text.size()) {
+    std::string& read = segments_.back().text;
+    if (read.capacity() > spent_.capacity()) spent_.swap(read);
     segments_.pop_back();
   }
   return segments_.empty();
+}
+
+std::string PendingText::takeSpent() && {
+  spent_.clear();
+  return std::move(spent_);
 }
 
 char PendingText::peek() { return segments_.back().text[segments_.back().read]; }

@@ -49,6 +49,10 @@ class PendingText {
   // the budget for what it reads.
   bool readThrough(std::string_view end, std::string* collected, WorkBudget& budget);
 
+  // The memory of the largest segment read to its end, emptied: after the
+  // scan, that of the code's own text, for the next stage to write into.
+  std::string takeSpent() &&;
+
  private:
   struct Segment {
     std::string text;
@@ -59,6 +63,7 @@ class PendingText {
   };
   // Invariant after atEnd(): the top segment has at least one unread byte.
   std::vector<Segment> segments_;
+  std::string spent_;
 };
 
 }  // namespace quorvane

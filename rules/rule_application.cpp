@@ -181,9 +181,14 @@ class RuleFilter {
 
 void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
                 DiagnosticContext* diagnostics) {
+  std::string spare;
+  applyRules(text, rules, budget, spare, diagnostics);
+}
+
+void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget, std::string& spare,
+                DiagnosticContext* diagnostics) {
   RuleFilter filter(rules, budget);
   filter.start(text);
-  std::string spare;
   std::vector<bool> acting;
   if (diagnostics != nullptr) {
     acting.assign(rules.size(), false);

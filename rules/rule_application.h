@@ -19,5 +19,9 @@ namespace quorvane {
 // expect is reported.
 void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget,
                 DiagnosticContext* diagnostics = nullptr);
+// The same, building each rewritten text in `spare`, whose memory a stage
+// before was done with; `spare` ends up holding anything.
+void applyRules(std::string& text, const RuleTable& rules, WorkBudget& budget, std::string& spare,
+                DiagnosticContext* diagnostics);
 
 }  // namespace quorvane

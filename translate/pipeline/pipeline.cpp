@@ -30,7 +30,9 @@ std::string withGlobalCodeInFront(const TranslationRequest& request, const WorkB
   }
   budget.checkTextSize(size);
   std::string text;
-  text.reserve(size);
+  // As much room as the translation will take at first, so that the stages
+  // after it can write into this memory once they are done with the text.
+  text.reserve(translationRoom(size, budget.bounds()));
   for (const std::string& global : request.globalCode) text.append(global).append(statementEnd);
   text.append(beforeCode).append(request.code);
   return text;
@@ -97,9 +99,9 @@ struct FinishedOnExit {
 // (memory) fails the translation wherever they ran.
 std::string translateStatements(const std::string& text, const TranslationRequest& request,
                                 const TranslationOptions& options, WorkBudget& budget,
-                                DiagnosticContext* diagnostics) {
+                                DiagnosticContext* diagnostics, std::string room) {
   if (diagnostics == nullptr) {
-    return translateBlock(text, 0, options.mode, options.transFirst, budget);
+    return translateBlock(text, 0, options.mode, options.transFirst, budget, std::move(room));
   }
   std::exception_ptr checksFailure;
   const std::function<void()> checks = [&] {
@@ -114,7 +116,8 @@ std::string translateStatements(const std::string& text, const TranslationReques
   const FinishedOnExit beside(request.sideWork);
   const bool started = beside.work != nullptr && beside.work->start(checks);
   if (!started) checks();
-  std::string translated = translateBlock(text, 0, options.mode, options.transFirst, budget);
+  std::string translated =
+      translateBlock(text, 0, options.mode, options.transFirst, budget, std::move(room));
   if (started) beside.work->finish();
   if (checksFailure) std::rethrow_exception(checksFailure);
   return translated;
@@ -134,9 +137,14 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
                               request.includes != nullptr ? *request.includes : noIncludes,
                               request.bounds.includeFiles, budget);
   preprocessing.diagnostics = diagnostics;
-  scanComments(text, preprocessing);
-  applyRules(text, rules, budget, diagnostics);
-  text = translateStatements(text, request, options, budget, diagnostics);
+  // Each stage writes a new text as long as the code; each writes into the
+  // memory of a text a stage before it is done with. Fresh memory would be
+  // faulted in again a page at a time, which costs as much as the stage's
+  // own work on large code.
+  std::string spare;
+  scanComments(text, preprocessing, spare);
+  applyRules(text, rules, budget, spare, diagnostics);
+  text = translateStatements(text, request, options, budget, diagnostics, std::move(spare));
   budget.checkGrowth(text.size(), statementEnd.size());
   text.append(statementEnd);
   // The finishing passes read the text three times and never lengthen it.

@@ -849,10 +849,18 @@ void translateBlockInto(Output& out, Walk& walk, std::string_view code, int dept
 
 }  // namespace detail
 
+std::size_t translationRoom(std::size_t codeSize, const TranslationBounds& bounds) {
+  return std::min(codeSize + codeSize / 4 + 16, std::max(codeSize, bounds.textSize));
+}
+
 std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
                            WorkBudget& budget) {
-  // The translation is seldom much longer than the code.
-  detail::Output out(std::min(code.size() + code.size() / 4 + 16, budget.bounds().textSize));
+  return translateBlock(code, depth, mode, nested, budget, std::string());
+}
+
+std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
+                           WorkBudget& budget, std::string room) {
+  detail::Output out(std::move(room), translationRoom(code.size(), budget.bounds()));
   detail::Walk walk(budget, budget.bounds().nesting);
   detail::translateBlockInto(out, walk, code, depth, mode, nested, 0);
   return std::move(out).take();

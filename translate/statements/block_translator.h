@@ -19,5 +19,14 @@ namespace quorvane {
 // would pass the budget.
 std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
                            WorkBudget& budget);
+// The same, writing the translation into the memory of `room`, a text an
+// earlier stage is done with, when it holds translationRoom() bytes.
+std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
+                           WorkBudget& budget, std::string room);
+
+// The room the translation of `codeSize` bytes is given at first: it is
+// seldom much longer than the code. A text that is to become the room of a
+// translation later is given as much.
+std::size_t translationRoom(std::size_t codeSize, const TranslationBounds& bounds);
 
 }  // namespace quorvane

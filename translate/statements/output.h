@@ -20,6 +20,11 @@ class Output {
   // Room for `capacity` bytes before the first growth, taken from the system
   // as it is written: a translation that ends early never touches the rest.
   explicit Output(std::size_t capacity) { room_.reserve(capacity); }
+  // The same, in the memory of `room` when it holds `capacity` bytes.
+  Output(std::string room, std::size_t capacity) : room_(std::move(room)) {
+    room_.clear();
+    room_.reserve(capacity);
+  }
 
   std::size_t size() const { return size_; }
   std::string_view view() const { return {room_.data(), size_}; }
