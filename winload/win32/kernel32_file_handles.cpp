@@ -1,9 +1,9 @@
-// kernel32's functions on the handle of an open file: GetFileType,
-// GetFileSizeEx, GetFileInformationByHandle and ReadFile. A directory
-// (opened with FILE_FLAG_BACKUP_SEMANTICS) and a link opened as itself
-// (FILE_FLAG_OPEN_REPARSE_POINT) lie on the disk as files do; a directory
-// has no data to read, and a link's own data is empty, as a Windows symbolic
-// link's is.
+// kernel32's functions on the handle of an open file, CreateFileA's or
+// NtCreateFile's: GetFileType, GetFileSizeEx, GetFileInformationByHandle and
+// ReadFile. A directory (opened with FILE_FLAG_BACKUP_SEMANTICS) and a link
+// opened as itself (FILE_FLAG_OPEN_REPARSE_POINT) lie on the disk as files
+// do; a directory has no data to read, and a link's own data is empty, as a
+// Windows symbolic link's is.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,14 +98,16 @@ BOOL WINAPI GetFileSizeEx(HANDLE handle, LargeInteger* size) {
 // the times (Linux keeps no creation time here: the last write's stands for
 // it), the volume and file index from the device and inode (two names of one
 // file have the same), the size and the number of names. Reading attributes
-// is a right of its own: GENERIC_READ has it, FILE_READ_DATA
-// (FILE_LIST_DIRECTORY) alone does not (ERROR_ACCESS_DENIED). Devices and
-// pipes are not modelled.
+// is a right of its own: GENERIC_READ and FILE_READ_ATTRIBUTES have it,
+// FILE_READ_DATA (FILE_LIST_DIRECTORY) alone does not (ERROR_ACCESS_DENIED).
+// Devices and pipes are not modelled.
 BOOL WINAPI GetFileInformationByHandle(HANDLE handle, ByHandleFileInformation* information) {
   const std::shared_ptr<KernelObject> file = fileOf(handle);
   if (file == nullptr) return failWith(error::invalidHandle, FALSE_);
   if (information == nullptr) return failWith(error::noAccess, FALSE_);
-  if ((file->access & access::genericRead) == 0) return failWith(error::accessDenied, FALSE_);
+  if ((file->access & (access::genericRead | access::readAttributes)) == 0) {
+    return failWith(error::accessDenied, FALSE_);
+  }
   struct stat status;
   if (::fstat(file->descriptor, &status) != 0) return failWith(error::invalidHandle, FALSE_);
   if (!isOnDisk(status)) {
@@ -132,7 +134,10 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE handle, ByHandleFileInformation* i
 // Synchronous reads only; at the end of the file it succeeds with 0 bytes. A
 // directory cannot be read (ERROR_INVALID_FUNCTION); a link opened as itself
 // reads as empty. A read of the console would wait for the user at the
-// keyboard: a fault.
+// keyboard: a fault. So is a read without OVERLAPPED of a handle
+// NtCreateFile opened for asynchronous I/O (without FILE_SYNCHRONOUS_IO_*):
+// Windows would return before the read is done, and the loader does not
+// model that.
 BOOL WINAPI ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, void* overlapped) {
   const std::shared_ptr<KernelObject> file = fileOf(handle);
   if (file == nullptr) return failWith(error::invalidHandle, FALSE_);
@@ -140,6 +145,10 @@ BOOL WINAPI ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read, voi
     return failWith(error::invalidParameter, FALSE_);
   }
   if (file->console) recordFault("ReadFile of the console would wait for the keyboard");
+  if (file->asynchronous) {
+    recordFault("ReadFile without OVERLAPPED of a handle opened for asynchronous I/O");
+    return failWith(error::invalidParameter, FALSE_);
+  }
   struct stat status;
   if (::fstat(file->descriptor, &status) != 0) return failWith(error::invalidHandle, FALSE_);
   if (S_ISDIR(status.st_mode)) return failWith(error::invalidFunction, FALSE_);

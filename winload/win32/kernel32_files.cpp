@@ -89,13 +89,9 @@ int hostOpenFlags(const Entry& entry, DWORD access, DWORD disposition, DWORD fla
 
 HANDLE insertFile(int descriptor, DWORD access, bool console, bool linkToDirectory,
                   std::unique_ptr<SharedOpen> sharing) {
-  auto file = std::make_shared<KernelObject>();
-  file->kind = KernelObject::Kind::file;
-  file->descriptor = descriptor;
-  file->access = access;
+  std::shared_ptr<KernelObject> file = fileObject(descriptor, access, std::move(sharing));
   file->console = console;
   file->linkToDirectory = linkToDirectory;
-  file->sharing = std::move(sharing);
   return insertHandle(std::move(file), false);
 }
 

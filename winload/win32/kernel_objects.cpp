@@ -46,6 +46,16 @@ HANDLE insertHandle(std::shared_ptr<KernelObject> object, bool inheritable) {
   return pointerAt<void>(handle);
 }
 
+std::shared_ptr<KernelObject> fileObject(int descriptor, DWORD access,
+                                         std::unique_ptr<SharedOpen> sharing) {
+  auto file = std::make_shared<KernelObject>();
+  file->kind = KernelObject::Kind::file;
+  file->descriptor = descriptor;
+  file->access = access;
+  file->sharing = std::move(sharing);
+  return file;
+}
+
 std::shared_ptr<KernelObject> objectOf(HANDLE handle) {
   const std::lock_guard<std::recursive_mutex> guard(objectLock());
   const auto found = table().find(addressOf(handle));

@@ -32,7 +32,8 @@ struct KernelObject {
   int descriptor = -1;                  // files: the host's open file, closed with the object
   bool console = false;                 // files: the console, CON
   bool linkToDirectory = false;         // files: a link opened as itself that leads to a directory
-  DWORD access = 0;                     // files: the access CreateFileA granted
+  bool asynchronous = false;            // files: NtCreateFile's, without FILE_SYNCHRONOUS_IO_*
+  DWORD access = 0;                     // files: the access granted
   std::unique_ptr<SharedOpen> sharing;  // files: their place in the sharing table
   ~KernelObject();
 };
@@ -41,6 +42,11 @@ std::recursive_mutex& objectLock();
 std::condition_variable_any& objectChanged();
 
 HANDLE insertHandle(std::shared_ptr<KernelObject> object, bool inheritable);
+// A file object for the host's open `descriptor` (closed with the object),
+// with the access granted and its place in the sharing table; not yet in
+// the table.
+std::shared_ptr<KernelObject> fileObject(int descriptor, DWORD access,
+                                         std::unique_ptr<SharedOpen> sharing);
 // The object a handle refers to; null for an unknown handle.
 std::shared_ptr<KernelObject> objectOf(HANDLE handle);
 bool closeHandle(HANDLE handle);

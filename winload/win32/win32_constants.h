@@ -76,11 +76,14 @@ inline constexpr DWORD imageType = 0x1000000;
 inline constexpr std::uint32_t highestUserAddress = 0x7FFEFFFF;
 }  // namespace memory
 
-// CreateFileA's desired access, share mode, creation disposition and flags.
+// CreateFileA's desired access, share mode, creation disposition and flags
+// (NtCreateFile's access and share mode too).
 namespace access {
 inline constexpr DWORD genericRead = 0x80000000;
 inline constexpr DWORD genericWrite = 0x40000000;
 inline constexpr DWORD readData = 0x0001;  // FILE_READ_DATA, FILE_LIST_DIRECTORY of a directory
+inline constexpr DWORD readAttributes = 0x0080;   // FILE_READ_ATTRIBUTES
+inline constexpr DWORD synchronize = 0x00100000;  // SYNCHRONIZE
 }  // namespace access
 namespace share {
 inline constexpr DWORD read = 0x01;
@@ -98,6 +101,29 @@ namespace fileFlag {
 inline constexpr DWORD backupSemantics = 0x02000000;   // FILE_FLAG_BACKUP_SEMANTICS
 inline constexpr DWORD openReparsePoint = 0x00200000;  // FILE_FLAG_OPEN_REPARSE_POINT
 }  // namespace fileFlag
+
+// ntdll's NtCreateFile: the NTSTATUS values it returns, the attribute of
+// OBJECT_ATTRIBUTES, the disposition FILE_OPEN, the create options and what
+// IO_STATUS_BLOCK.Information says of an open.
+namespace ntStatus {
+inline constexpr DWORD success = 0x00000000;
+inline constexpr DWORD accessViolation = 0xC0000005;
+inline constexpr DWORD invalidHandle = 0xC0000008;
+inline constexpr DWORD invalidParameter = 0xC000000D;
+inline constexpr DWORD accessDenied = 0xC0000022;
+inline constexpr DWORD objectNameInvalid = 0xC0000033;
+inline constexpr DWORD objectNameNotFound = 0xC0000034;
+inline constexpr DWORD sharingViolation = 0xC0000043;
+inline constexpr DWORD notSupported = 0xC00000BB;
+}  // namespace ntStatus
+inline constexpr DWORD objCaseInsensitive = 0x40;  // OBJ_CASE_INSENSITIVE
+inline constexpr DWORD fileOpen = 1;               // FILE_OPEN
+namespace createOption {
+inline constexpr DWORD synchronousIoAlert = 0x00000010;     // FILE_SYNCHRONOUS_IO_ALERT
+inline constexpr DWORD synchronousIoNonAlert = 0x00000020;  // FILE_SYNCHRONOUS_IO_NONALERT
+inline constexpr DWORD openReparsePoint = 0x00200000;       // FILE_OPEN_REPARSE_POINT
+}  // namespace createOption
+inline constexpr DWORD fileOpened = 1;  // FILE_OPENED
 
 // The longest paths the ANSI file functions take without the long-path
 // opt-in, in characters without the terminating zero: MAX_PATH (260) less

@@ -23,7 +23,7 @@ void registerWin32Modules() {
        {kernel32FileApis(), kernel32FileHandleApis(), kernel32ModuleApis(), kernel32MemoryApis(),
         kernel32SyncApis(), kernel32ObjectApis(), kernel32ThreadApis(), kernel32TlsApis(),
         kernel32ExceptionApis(), kernel32TextApis(), user32DialogApis(), user32MessageBoxApis(),
-        user32MessageApis()}) {
+        user32MessageApis(), ntdllFileApis()}) {
     registerApis(table);
   }
 }

@@ -1,5 +1,6 @@
-// The Win32 modules the loader implements, KERNEL32.dll and USER32.dll, as
-// tables of the loader's registry (loader/api_registry.h).
+// The Win32 modules the loader implements, KERNEL32.dll, USER32.dll and the
+// little of ntdll.dll the plug-in calls, as tables of the loader's registry
+// (loader/api_registry.h).
 #pragma once
 
 #include <span>
@@ -8,7 +9,7 @@
 
 namespace winload {
 
-// Registers both modules' implementations; again does nothing.
+// Registers the modules' implementations; again does nothing.
 void registerWin32Modules();
 
 // What the modules hold, for the accounting (observed/holdings.h), which
@@ -30,5 +31,6 @@ std::span<ApiEntry> kernel32TextApis();
 std::span<ApiEntry> user32DialogApis();
 std::span<ApiEntry> user32MessageBoxApis();
 std::span<ApiEntry> user32MessageApis();
+std::span<ApiEntry> ntdllFileApis();
 
 }  // namespace winload

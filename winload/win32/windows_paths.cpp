@@ -1,7 +1,9 @@
 #include "winload/win32/windows_paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -50,12 +52,9 @@ bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The entry of `folder` that `name` means: itself when it exists, else the
-// one that differs only in case, else `name` as given.
-std::string existingSpelling(const std::string& folder, const std::string& name) {
-  struct stat info;
-  if (lstat((folder + "/" + name).c_str(), &info) == 0) return name;
-  DIR* directory = opendir(folder.c_str());
+// The first entry of an open directory that is `name` but for ASCII case,
+// or `name` as given; `directory` is closed.
+std::string spellingAmong(DIR* directory, const std::string& name) {
   if (directory == nullptr) return name;
   std::string found = name;
   while (dirent* entry = readdir(directory)) {
@@ -66,6 +65,14 @@ std::string existingSpelling(const std::string& folder, const std::string& name)
   }
   closedir(directory);
   return found;
+}
+
+// The entry of `folder` that `name` means: itself when it exists, else the
+// one that differs only in case, else `name` as given.
+std::string existingSpelling(const std::string& folder, const std::string& name) {
+  struct stat info;
+  if (lstat((folder + "/" + name).c_str(), &info) == 0) return name;
+  return spellingAmong(opendir(folder.c_str()), name);
 }
 
 // Splits the part after the drive into names, applying "." and "..".
@@ -150,6 +157,17 @@ HostPath toHostPath(std::string_view windowsPath, std::size_t maxLength) {
     host += "/" + existingSpelling(host, name);
   }
   return {host, 0};
+}
+
+std::string existingSpellingIn(int directoryDescriptor, const std::string& name) {
+  struct stat info;
+  if (fstatat(directoryDescriptor, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  // A descriptor of its own for the listing: closedir closes it.
+  const int listing = openat(directoryDescriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return name;
+  DIR* directory = fdopendir(listing);
+  if (directory == nullptr) close(listing);
+  return spellingAmong(directory, name);
 }
 
 std::string toWindowsPath(const std::string& hostPath) {

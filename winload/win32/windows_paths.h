@@ -37,6 +37,12 @@ struct HostPath {
 // MAX_PATH without the long-path opt-in).
 HostPath toHostPath(std::string_view windowsPath, std::size_t maxLength = maxPathLength);
 
+// The entry of the directory open at `directoryDescriptor` that `name`
+// means, looked up in that directory only: `name` itself when it exists,
+// else the entry that differs from it only in ASCII case (as toHostPath
+// matches each name), else `name` as given.
+std::string existingSpellingIn(int directoryDescriptor, const std::string& name);
+
 // The Windows path ("C:\...") of a host path inside the drive's folder, or
 // empty for one outside it.
 std::string toWindowsPath(const std::string& hostPath);
