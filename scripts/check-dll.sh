@@ -27,7 +27,8 @@ imports=$(awk '/DLL Name:/ { print $3 }' <<<"$headers")
 while read -r name; do
   [ -z "$name" ] && continue
   case "${name,,}" in
-    kernel32.dll | user32.dll | msvcrt.dll | api-ms-win-crt-*.dll) ;;
+    # ntdll.dll: NtCreateFile, which every Windows NT exports (XP's too).
+    kernel32.dll | user32.dll | msvcrt.dll | ntdll.dll | api-ms-win-crt-*.dll) ;;
     *) fail "imports from $name, which is not one of Windows' own DLLs" ;;
   esac
 done <<<"$imports"

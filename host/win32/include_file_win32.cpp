@@ -4,33 +4,49 @@
 // never through a reparse point (a symbolic link, a junction, a mount
 // point), and everything on the walk is held open until the file is read:
 //
-//  1. The library directory is opened and held.
-//  2. Each component is opened by the path so far with
-//     FILE_FLAG_OPEN_REPARSE_POINT, so that a reparse point at its name is
-//     opened as itself, never followed, and held.
+//  1. The library directory is opened by its path and held.
+//  2. Each component is opened relative to the held handle of its parent:
+//     ntdll's NtCreateFile with the parent as RootDirectory and the one
+//     component as the name, with FILE_OPEN_REPARSE_POINT, so that a
+//     reparse point at the name is opened as itself, never followed; and
+//     held.
 //  3. What was opened is looked at through its handle: on the disk, no
 //     reparse point, a directory for every component but the last, and the
 //     last no directory.
 //  4. The file is read from that very handle.
 //
-// The held handles are the guarantee. None of them shares delete, and
-// Windows renames or removes nothing that is open without
-// FILE_SHARE_DELETE: each directory checked at step 3 stays where it was
-// until the read is done, so the path so far names exactly the directories
-// checked, and Windows follows no reparse point on it. One change remains
-// possible: an empty directory, held or not, can be made a junction through
-// a handle of its own (setting a reparse point needs only the right to write
-// attributes, which sharing does not restrict). So after each step, the
-// directory just walked through is looked at again.
+// The held handles are the guarantee. Each lookup starts in the parent
+// already open, so nothing that happens to the parent's path or to the
+// parent itself after it was checked can redirect it: not a rename, and not
+// an empty directory made a junction through a handle of its own (which
+// sharing cannot prevent, since setting a reparse point needs only the
+// right to write attributes). None of the handles shares delete either, so
+// nothing on the walk can be renamed or removed until the read is done.
+//
+// An NT open takes the name as it is given. Of Win32's normalisation, what
+// applies to one component is done here: its trailing dots and spaces are
+// dropped ("lib.txt." opens lib.txt, as CreateFileA would), and a component
+// that is left empty is skipped like ".". ".." and device names never reach
+// this code: isSafeIncludeName refuses them.
 //
 // Only functions that Windows XP has are called, so the plug-in still loads
-// there.
+// there. NtCreateFile is imported from ntdll.dll by the link rather than
+// looked up at run time: ntdll.dll has exported it since the first Windows
+// NT, XP's included, so the import can never keep the plug-in from loading,
+// and a lookup would only add a way to fail that no Windows takes. Linked,
+// it also stands in the import table, where scripts/check-dll.sh and the
+// tests' loader see it.
+#define WIN32_NO_STATUS
 #include <windows.h>
+#undef WIN32_NO_STATUS
+#include <ntstatus.h>
+#include <winternl.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/text_utils.h"
 #include "host/plugin/platform.h"
 
 namespace quorvane::platform {
@@ -57,16 +73,18 @@ class Handle {
   HANDLE handle_;
 };
 
-// The components of the name, "\" and "/" both separating; empty ones and
-// "." (the directory itself) left out.
+// The components of the name, "\" and "/" both separating, each as Windows
+// opens it (without trailing dots and spaces); those left empty, and "."
+// (the directory itself), left out.
 std::vector<std::string_view> componentsOf(std::string_view name) {
   std::vector<std::string_view> components;
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = start;
-    while (end < name.size() && name[end] != '\\' && name[end] != '/') ++end;
-    const std::string_view component = name.substr(start, end - start);
-    if (!component.empty() && component != ".") components.push_back(component);
+    while (end < name.size() && !isPathSeparator(name[end])) ++end;
+    const std::string_view component =
+        withoutTrailingDotsAndSpaces(name.substr(start, end - start));
+    if (!component.empty()) components.push_back(component);
     start = end + 1;
   }
   return components;
@@ -87,19 +105,48 @@ HANDLE openLibraryDirectory(const std::string& directory) {
                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// Step 2: the entry at `path`, a reparse point at its last name opened as
-// itself. Backup semantics let a directory open at all.
-HANDLE openEntry(const std::string& path) {
-  return CreateFileA(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+// The longest name a UNICODE_STRING holds: its length is 16 bits, in bytes.
+constexpr int longestWideName = 0x7FFF;
+
+// Step 2: the entry `name` inside the directory open at `parent`, a reparse
+// point at it opened as itself, into `entry`. The name is converted from the
+// ANSI code page as CreateFileA converts it, and matched without regard to
+// case as Win32 opens match. SYNCHRONIZE with FILE_SYNCHRONOUS_IO_NONALERT
+// makes the handle one that ReadFile reads as CreateFileA's.
+NTSTATUS openInside(HANDLE parent, std::string_view name, HANDLE& entry) {
+  const int bytes = static_cast<int>(name.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), bytes, nullptr, 0);
+  if (length <= 0) return STATUS_INVALID_PARAMETER;
+  if (length > longestWideName) return STATUS_OBJECT_NAME_INVALID;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  if (MultiByteToWideChar(CP_ACP, 0, name.data(), bytes, wide.data(), length) != length) {
+    return STATUS_INVALID_PARAMETER;
+  }
+  UNICODE_STRING objectName;
+  objectName.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+  objectName.MaximumLength = objectName.Length;
+  objectName.Buffer = wide.data();
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, parent, nullptr);
+  IO_STATUS_BLOCK ioStatus;
+  return NtCreateFile(&entry, access | SYNCHRONIZE, &attributes, &ioStatus, nullptr, 0, sharing,
+                      FILE_OPEN, FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr,
+                      0);
 }
 
-// A name that is not there, or that no file on Windows can have, is missing;
-// anything else (no access, a sharing violation, a path too long) keeps an
-// existing file from being read.
-Status statusOfFailedOpen(DWORD error) {
+// A name that is not there, or that no file on Windows can have, is missing,
+// whether CreateFileA's error or NtCreateFile's status says so; anything
+// else (no access, a sharing violation, a path too long) keeps an existing
+// file from being read.
+Status statusOfFailedLibraryOpen(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
                  error == ERROR_INVALID_NAME
+             ? Status::Missing
+             : Status::Unreadable;
+}
+Status statusOfFailedOpenInside(NTSTATUS status) {
+  return status == STATUS_OBJECT_NAME_NOT_FOUND || status == STATUS_OBJECT_PATH_NOT_FOUND ||
+                 status == STATUS_OBJECT_NAME_INVALID || status == STATUS_NOT_A_DIRECTORY
              ? Status::Missing
              : Status::Unreadable;
 }
@@ -121,13 +168,6 @@ Status checkEntry(HANDLE entry, bool last, BY_HANDLE_FILE_INFORMATION& informati
   if (isReparsePoint(information)) return Status::Refused;
   if (last) return isDirectory(information) ? Status::NotAFile : Status::Found;
   return isDirectory(information) ? Status::Found : Status::Missing;
-}
-
-// The one change a held directory can still undergo (see the top): made a
-// reparse point after it was checked.
-bool becameReparsePoint(HANDLE directory) {
-  BY_HANDLE_FILE_INFORMATION information;
-  return !GetFileInformationByHandle(directory, &information) || isReparsePoint(information);
 }
 
 // Step 4: the regular file open at `file`, `size` bytes when it was looked
@@ -165,18 +205,21 @@ void readOpenFile(HANDLE file, unsigned long long size, std::size_t maxBytes,
 Status walk(const std::string& directory, const std::vector<std::string_view>& components,
             std::vector<Handle>& held, BY_HANDLE_FILE_INFORMATION& information) {
   Handle library(openLibraryDirectory(directory));
-  if (!library.isOpen()) return statusOfFailedOpen(GetLastError());
+  if (!library.isOpen()) return statusOfFailedLibraryOpen(GetLastError());
   if (const Status status = checkEntry(library.get(), false, information);
       status != Status::Found) {
     return status;
   }
   held.push_back(std::move(library));
-  std::string path = directory;
   for (std::size_t i = 0; i < components.size(); ++i) {
-    path.append("\\").append(components[i]);
-    Handle entry(openEntry(path));
-    if (!entry.isOpen()) return statusOfFailedOpen(GetLastError());
-    if (becameReparsePoint(held.back().get())) return Status::Refused;
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    const NTSTATUS openStatus = openInside(held.back().get(), components[i], opened);
+    if (!NT_SUCCESS(openStatus)) return statusOfFailedOpenInside(openStatus);
+    Handle entry(opened);
+    // The parent is not looked at again: the open started from its handle,
+    // so a reparse point set on it since it was checked (an empty directory
+    // made a junction) was not followed, and what its path leads to now
+    // does not matter.
     const Status status = checkEntry(entry.get(), i + 1 == components.size(), information);
     if (status != Status::Found) return status;
     held.push_back(std::move(entry));

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
 #include "host_compiles.h"
 #include "plugin_fixture.h"
 #include "winload/observed/holdings.h"
@@ -83,6 +87,8 @@ TEST_F(LibraryInclude, ReadsOnlyRegularFilesInTheFolderAndItsSubfolders) {
       {"LIB.TXT", libIncluded, noReason},  // Windows ignores case
       {"sub\\inner.txt", "e=5;\r\ny=1;\r\n", noReason},
       {"sub/./inner.txt", "e=5;\r\ny=1;\r\n", noReason},
+      {"lib.txt.", libIncluded, noReason},  // trailing dots and spaces dropped, as Windows does
+      {"sub.\\inner.txt", "e=5;\r\ny=1;\r\n", noReason},
       {"big.txt", vanished, tooLarge},
       {"folder.txt", vanished, notAFile},
       {"sub", vanished, notAFile},
@@ -120,6 +126,55 @@ TEST_F(LibraryInclude, RefusesEveryLinkOnTheWay) {
       {"dangling.txt", vanished, link},
       {"lib.txt", libIncluded, noReason},
   });
+}
+
+// A folder on the way swapped for a link to a folder outside and back, as
+// fast as a thread can, while the DLL includes a file inside it again and
+// again: each component is opened from its parent's held handle, so the
+// swap can make the line vanish but never lead the include outside, at
+// whatever moment of the walk it comes.
+TEST_F(LibraryInclude, NoSwapOfAFolderOnTheWayLeadsOutside) {
+  ASSERT_EQ(::mkdir(hostPath("C:\\Outside").c_str(), 0755), 0);
+  writeBytes(hostPath("C:\\Outside\\inner.txt"), "s=9;");
+  ASSERT_EQ(::mkdir(plugins("sub").c_str(), 0755), 0);
+  writeBytes(plugins("sub/inner.txt"), "e=5;");
+  const std::string sub = plugins("sub");
+  const std::string away = plugins("sub-away");
+  const std::string outside = hostPath("C:\\Outside");
+  std::atomic<bool> stop{false};
+  int swaps = 0;
+  int failedSteps = 0;
+  std::thread swapper([&] {
+    while (!stop) {
+      failedSteps += ::rename(sub.c_str(), away.c_str()) != 0;
+      failedSteps += ::symlink(outside.c_str(), sub.c_str()) != 0;
+      failedSteps += ::unlink(sub.c_str()) != 0;
+      failedSteps += ::rename(away.c_str(), sub.c_str()) != 0;
+      ++swaps;
+    }
+  });
+  const std::size_t handlesBefore = winload::currentHoldings().handles;
+  // The walk that opened each component by its full path was led outside
+  // about once in 300 includes here: enough rounds that it never passes.
+  constexpr int rounds = 3000;
+  int inside = 0;
+  int ledOutside = 0;
+  for (int round = 0; round < rounds; ++round) {
+    seenCompiles().clear();
+    compileThroughHost(3, "#include sub\\inner.txt\r\ny=1");
+    ui::pumpMessages();
+    if (seenCompiles().size() != 1) continue;
+    inside += seenCompiles()[0].text == "e=5;\r\ny=1;\r\n";
+    ledOutside += seenCompiles()[0].text.find("s=9") != std::string::npos;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(ledOutside, 0) << "of " << rounds << " includes, " << inside << " read inside, in "
+                           << swaps << " swaps";
+  EXPECT_GT(inside, 0) << "the walk never got through: the test shows nothing";
+  EXPECT_GT(swaps, 0);
+  EXPECT_EQ(failedSteps, 0);
+  EXPECT_EQ(winload::currentHoldings().handles, handlesBefore);
 }
 
 }  // namespace
