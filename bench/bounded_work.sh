@@ -3,10 +3,10 @@
 # uncounted, or grew faster than what it holds) at its size and at four
 # times it, as whole processes: the command-line tool (`quorvane translate`,
 # diagnostics on) and the plug-in's path (bench/translate_file.cpp, no
-# diagnostics). Prints a Markdown table of wall time, processor time and
-# peak memory for each, how the translation ended and what the budget
-# counted as read; exits non-zero when a run takes more than 1 s of
-# processor time or 256 MB.
+# diagnostics), three times each. Prints a Markdown table of the wall time,
+# processor time and peak memory of the run of median wall time, how the
+# translation ended and what the budget counted as read; exits non-zero when
+# that run takes more than 1 s of processor time or 256 MB.
 #   bash bench/bounded_work.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,24 +33,34 @@ write_listing_shape() {
     >"$dir/code.txt"
 }
 
-missed=0
-# Runs COMMAND... under /usr/bin/time; prints "wall s (cpu s CPU), MB".
+# measure runs in a command substitution, a subshell: a miss is marked by a
+# file, since a variable set there would be lost.
+missed_mark="$work/missed"
+runs=3
+# Runs COMMAND... under /usr/bin/time $runs times; prints the run of median
+# wall time as "wall s (cpu s CPU), MB". A single run on a virtual machine
+# can take half as long again as the next one.
 measure() {
   local out=$1
   shift
-  local status=0
-  /usr/bin/time -o "$work/time" -f '%e %U %S %M' timeout 120 "$@" >"$out" 2>/dev/null || status=$?
-  if [ "$status" -eq 124 ]; then
-    echo "over 120 s"
-    missed=1
-    return
-  fi
+  local status run
+  : >"$work/times"
+  for ((run = 0; run < runs; run++)); do
+    status=0
+    /usr/bin/time -o "$work/time" -f '%e %U %S %M' timeout 120 "$@" >"$out" 2>/dev/null || status=$?
+    if [ "$status" -eq 124 ]; then
+      echo "over 120 s"
+      touch "$missed_mark"
+      return
+    fi
+    tail -n 1 "$work/time" >>"$work/times"
+  done
   local wall user sys rss
-  read -r wall user sys rss < <(tail -n 1 "$work/time")
+  read -r wall user sys rss < <(sort -n "$work/times" | sed -n "$(((runs + 1) / 2))p")
   local cpu mb
   cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
   mb=$((rss / 1024))
-  if awk -v c="$cpu" -v m="$mb" 'BEGIN { exit !(c > 1.0 || m > 256) }'; then missed=1; fi
+  if awk -v c="$cpu" -v m="$mb" 'BEGIN { exit !(c > 1.0 || m > 256) }'; then touch "$missed_mark"; fi
   echo "$wall s ($cpu s CPU), $mb MB"
 }
 
@@ -84,7 +94,7 @@ for kib in 64 256; do
   rm -rf "$dir"
 done
 
-if [ "$missed" -ne 0 ]; then
+if [ -e "$missed_mark" ]; then
   echo "bounded-work: a run took more than 1 s of processor time or 256 MB" >&2
   exit 1
 fi
