@@ -99,8 +99,11 @@ void checkCommentCode(std::string_view comment, Preprocessing& preprocessing) {
   DiagnosticSink& sink = preprocessing.diagnostics->sink;
   const Place at = preprocessing.linePlace;
   if (comment.empty() || comment.front() != '$') {
-    // "// $nimbrell_mode=plus" looks like a comment code and is none.
-    const std::string lead = lowerAscii(trimmed(comment).substr(0, 10));
+    // "// $nimbrell_mode=plus" looks like a comment code and is none. Most
+    // comments are prose, which begins with no "$".
+    const std::string_view text = trimmed(comment);
+    if (text.empty() || text.front() != '$') return;
+    const std::string lead = lowerAscii(text.substr(0, 10));
     if (lead.starts_with("$nimbrell_") || lead.starts_with("$notrans") ||
         lead.starts_with("$doautocli")) {
       sink.report(DiagnosticId::CommentCode, at,

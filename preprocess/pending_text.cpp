@@ -39,7 +39,7 @@ void PendingText::pushFront(std::string text, OriginMap origins) {
   if (!text.empty()) segments_.push_back(Segment{std::move(text), std::move(origins)});
 }
 
-bool PendingText::atEnd() {
+bool PendingText::popRead() {
   while (!segments_.empty() && segments_.back().read == segments_.back().text.size()) {
     std::string& read = segments_.back().text;
     if (read.capacity() > spent_.capacity()) spent_.swap(read);
@@ -59,8 +59,14 @@ void PendingText::skip() { ++segments_.back().read; }
 
 Place PendingText::place() {
   if (atEnd()) return {};
-  const Segment& top = segments_.back();
-  return top.origins.size() == 0 ? Place{} : top.origins.placeOf(top.read);
+  Segment& top = segments_.back();
+  if (top.origins.size() == 0) return {};
+  // From where the last copy's places were found: the scan asks for the
+  // place of each comment and directive it meets, in text order.
+  OriginMap::Reader reader(top.origins, top.originPiece);
+  const Place place = reader.placeOf(top.read);
+  top.originPiece = reader.index();
+  return place;
 }
 
 bool PendingText::copyUntilEither(std::string& out, char first, char second, WorkBudget& budget,

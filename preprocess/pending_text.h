@@ -27,7 +27,11 @@ class PendingText {
   // Puts `text` in front of everything still unread.
   void pushFront(std::string text, OriginMap origins = {});
 
-  bool atEnd();
+  bool atEnd() {
+    // Mostly the top segment has more to read; popping those read is rare.
+    if (!segments_.empty() && segments_.back().read < segments_.back().text.size()) return false;
+    return popRead();
+  }
   // The next byte; only when not atEnd().
   char peek();
   // Reads past the next byte; only when not atEnd().
@@ -61,6 +65,8 @@ class PendingText {
     std::size_t originPiece = 0;  // where the last copy's places were found
     std::string_view unread() const { return std::string_view(text).substr(read); }
   };
+  // Pops the segments read to their end; true when none is left.
+  bool popRead();
   // Invariant after atEnd(): the top segment has at least one unread byte.
   std::vector<Segment> segments_;
   std::string spent_;
