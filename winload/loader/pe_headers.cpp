@@ -1,21 +1,15 @@
 #include "winload/loader/pe_headers.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "winload/loader/load_error.h"
 #include "winload/loader/win32_types.h"
+#include "winload/observed/faults.h"
 
 namespace winload {
 
 namespace {
-
-std::string hex(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
 
 void require(bool condition, const std::string& reason) {
   if (!condition) throw LoadError(reason);
@@ -55,9 +49,9 @@ CheckedHeaders checkHeaders(std::span<const std::uint8_t> file) {
   const auto* nt = reinterpret_cast<const pe::NtHeaders32*>(file.data() + dos->peHeaderOffset);
   require(nt->signature == pe::peSignature, "no PE signature");
   require(nt->file.machine == pe::machineI386,
-          "machine " + hex(nt->file.machine) + " is not i386 (0x14C)");
+          "machine " + hexText(nt->file.machine) + " is not i386 (0x14C)");
   require(nt->optional.magic == pe::optionalMagicPe32,
-          "optional header magic " + hex(nt->optional.magic) + " is not PE32 (0x10B)");
+          "optional header magic " + hexText(nt->optional.magic) + " is not PE32 (0x10B)");
   require(nt->file.sizeOfOptionalHeader >= sizeof(pe::OptionalHeader32) &&
               fits(static_cast<std::uint32_t>(dos->peHeaderOffset), sizeof(pe::NtHeaders32),
                    file.size()),
@@ -69,7 +63,7 @@ CheckedHeaders checkHeaders(std::span<const std::uint8_t> file) {
           "its base relocations are stripped, so it cannot be moved from its preferred base");
   require(nt->optional.numberOfRvaAndSizes >= pe::tlsDirectory + 1, "too few data directories");
   require(nt->optional.sectionAlignment == pageSize,
-          "section alignment " + hex(nt->optional.sectionAlignment) + " is not the page size");
+          "section alignment " + hexText(nt->optional.sectionAlignment) + " is not the page size");
   require(nt->optional.sizeOfHeaders <= nt->optional.sizeOfImage &&
               nt->optional.sizeOfHeaders <= file.size(),
           "the headers do not fit the image");

@@ -47,4 +47,10 @@ void fatal(const std::string& reason) {
   _exit(99);
 }
 
+std::string hexText(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
 }  // namespace winload

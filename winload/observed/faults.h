@@ -4,6 +4,7 @@
 // cannot go on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,9 @@ void clearFaults();
 // For what Windows would never return from (exit, abort, a wait that no
 // thread can end): prints the reason and ends the process with a failure.
 [[noreturn]] void fatal(const std::string& reason);
+
+// `value` as the texts of faults and load errors show a flag, a status or a
+// header field: "0x1F".
+std::string hexText(std::uint32_t value);
 
 }  // namespace winload

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "winload/observed/faults.h"
@@ -36,31 +35,6 @@ constexpr DWORD modelledFlags =
 bool readsData(DWORD access) { return (access & (access::genericRead | access::readData)) != 0; }
 bool writesData(DWORD access) { return (access & access::genericWrite) != 0; }
 
-std::string hex(DWORD value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
-
-// What the last name of a path is, as CreateFileA with `flags` meets it.
-struct Entry {
-  bool exists = false;
-  bool directory = false;     // a directory, or a link to one opened as itself
-  bool linkAsItself = false;  // FILE_FLAG_OPEN_REPARSE_POINT on a link
-};
-
-Entry entryAt(const std::string& hostPath, DWORD flags) {
-  struct stat own;
-  if (::lstat(hostPath.c_str(), &own) != 0) return {};
-  if (S_ISLNK(own.st_mode) && (flags & fileFlag::openReparsePoint) != 0) {
-    return {true, linkLeadsToDirectory(hostPath), true};
-  }
-  // Any other link is followed; one that leads nowhere is a missing file.
-  struct stat target;
-  if (::stat(hostPath.c_str(), &target) != 0) return {};
-  return {true, S_ISDIR(target.st_mode), false};
-}
-
 // open(2)'s flags for a file's access and a disposition the caller checked.
 int fileOpenFlags(DWORD access, DWORD disposition) {
   const bool reads = readsData(access);
@@ -74,17 +48,6 @@ int fileOpenFlags(DWORD access, DWORD disposition) {
     default: break;
   }
   return flags | O_NONBLOCK | O_CLOEXEC;
-}
-
-// open(2)'s flags for the entry. A link opened as itself is held by an
-// O_PATH descriptor: the link, never what it leads to. With
-// FILE_FLAG_OPEN_REPARSE_POINT nothing is followed at the last name, so a
-// link swapped in since the look in entryAt fails to open.
-int hostOpenFlags(const Entry& entry, DWORD access, DWORD disposition, DWORD flags) {
-  if (entry.linkAsItself) return O_PATH | O_NOFOLLOW | O_CLOEXEC;
-  const int noFollow = (flags & fileFlag::openReparsePoint) != 0 ? O_NOFOLLOW : 0;
-  if (entry.directory) return O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow;
-  return fileOpenFlags(access, disposition) | noFollow;
 }
 
 HANDLE insertFile(int descriptor, DWORD access, bool console, bool linkToDirectory,
@@ -139,7 +102,7 @@ HANDLE WINAPI CreateFileA(const char* path, DWORD access, DWORD shareMode,
     return failWith(error::invalidParameter, invalidHandleValue);
   }
   if (access == 0 || (access & ~modelledAccess) != 0 || (flags & ~modelledFlags) != 0) {
-    recordFault("CreateFileA with access " + hex(access) + " and flags " + hex(flags) +
+    recordFault("CreateFileA with access " + hexText(access) + " and flags " + hexText(flags) +
                 ", which the loader does not model");
     return failWith(error::notSupported, invalidHandleValue);
   }
@@ -156,7 +119,10 @@ HANDLE WINAPI CreateFileA(const char* path, DWORD access, DWORD shareMode,
     return insertFile(descriptor, access, console, false, std::make_unique<SharedOpen>());
   }
 
-  const Entry entry = entryAt(host.path, flags);
+  const bool openReparsePoint = (flags & fileFlag::openReparsePoint) != 0;
+  // A name that is not there opens as the disposition says.
+  EntryAsOpened entry;
+  lookAtEntry(AT_FDCWD, host.path.c_str(), openReparsePoint, entry);
   if (entry.directory && (flags & fileFlag::backupSemantics) == 0) {
     return failWith(error::accessDenied, invalidHandleValue);
   }
@@ -175,7 +141,8 @@ HANDLE WINAPI CreateFileA(const char* path, DWORD access, DWORD shareMode,
       return failWith(refused, invalidHandleValue);
   }
   const int descriptor =
-      ::open(host.path.c_str(), hostOpenFlags(entry, access, disposition, flags), 0666);
+      ::open(host.path.c_str(),
+             openFlagsFor(entry, openReparsePoint, fileOpenFlags(access, disposition)), 0666);
   if (descriptor < 0) return failWith(win32ErrorOf(errno, host.path), invalidHandleValue);
   if (const DWORD refused = sharing->admit(descriptor, access, shareMode); refused != 0) {
     ::close(descriptor);

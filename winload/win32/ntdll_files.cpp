@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "winload/observed/faults.h"
+#include "winload/win32/file_attributes.h"
 #include "winload/win32/kernel_objects.h"
 #include "winload/win32/wide_text.h"
 #include "winload/win32/win32_modules.h"
@@ -66,12 +66,6 @@ constexpr DWORD shareModes = share::read | share::write | share::remove;
 // byte per character.
 constexpr std::size_t longestName = 255;
 
-std::string hex(DWORD value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
-
 NTSTATUS notModelled(const std::string& what) {
   recordFault("NtCreateFile " + what + ", which the loader does not model");
   return ntStatus::notSupported;
@@ -84,19 +78,20 @@ NTSTATUS checkArguments(DWORD desiredAccess, const ObjectAttributes& attributes,
   if (attributes.length != sizeof(ObjectAttributes)) return ntStatus::invalidParameter;
   if ((desiredAccess & ~modelledAccess) != 0 ||
       (desiredAccess & (access::genericRead | access::readData)) == 0) {
-    return notModelled("with access " + hex(desiredAccess));
+    return notModelled("with access " + hexText(desiredAccess));
   }
-  if (disposition != fileOpen) return notModelled("with disposition " + hex(disposition));
-  if ((options & ~modelledOptions) != 0) return notModelled("with create options " + hex(options));
+  if (disposition != fileOpen) return notModelled("with disposition " + hexText(disposition));
+  if ((options & ~modelledOptions) != 0)
+    return notModelled("with create options " + hexText(options));
   if ((attributes.attributes & ~objCaseInsensitive) != 0 ||
       attributes.securityDescriptor != nullptr || attributes.securityQualityOfService != nullptr) {
-    return notModelled("with object attributes " + hex(attributes.attributes) +
+    return notModelled("with object attributes " + hexText(attributes.attributes) +
                        " or a security descriptor or quality of service");
   }
   if (allocationSize != nullptr || eaBuffer != nullptr || eaLength != 0 ||
       (fileAttributes != 0 && fileAttributes != attribute::normal)) {
     return notModelled("with an allocation size, extended attributes or file attributes " +
-                       hex(fileAttributes));
+                       hexText(fileAttributes));
   }
   // Both kinds of synchronous I/O at once, or either without the right to
   // wait on the file, are refused as Windows documents.
@@ -115,7 +110,7 @@ NTSTATUS rootDescriptor(HANDLE root, int& descriptor) {
   if (root == nullptr) return notModelled("without RootDirectory (a full NT path)");
   const std::shared_ptr<KernelObject> object = objectOf(root);
   if (object == nullptr || object->kind != KernelObject::Kind::file) {
-    recordFault("NtCreateFile with RootDirectory " + hex(addressOf(root)) +
+    recordFault("NtCreateFile with RootDirectory " + hexText(addressOf(root)) +
                 ", which is no file's handle");
     return ntStatus::invalidHandle;
   }
@@ -156,7 +151,7 @@ NTSTATUS hostNameOf(const UnicodeString* objectName, std::string& name) {
     }
     char byte = 0;
     if (!toWindows1252(character, byte)) {
-      return notModelled("with a character outside Windows-1252 (" + hex(character) + ")");
+      return notModelled("with a character outside Windows-1252 (" + hexText(character) + ")");
     }
     name.push_back(byte);
   }
@@ -174,38 +169,6 @@ NTSTATUS ntStatusOf(int linuxErrno) {
     case ENAMETOOLONG: return ntStatus::objectNameInvalid;
     default: return ntStatus::accessDenied;
   }
-}
-
-// What is at `name` inside the directory, as the open will take it.
-struct Entry {
-  bool linkAsItself = false;  // FILE_OPEN_REPARSE_POINT on a link
-  bool directory = false;     // a directory, or a link to one (followed or not)
-};
-
-NTSTATUS entryAt(int directory, const std::string& name, bool openReparsePoint, Entry& entry) {
-  struct stat own;
-  if (::fstatat(directory, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
-    return ntStatusOf(errno);
-  }
-  entry.directory = S_ISDIR(own.st_mode);
-  if (!S_ISLNK(own.st_mode)) return ntStatus::success;
-  entry.linkAsItself = openReparsePoint;
-  struct stat target;
-  const bool leads = ::fstatat(directory, name.c_str(), &target, 0) == 0;
-  // Followed, a link that leads nowhere is a missing name.
-  if (!leads && !entry.linkAsItself) return ntStatus::objectNameNotFound;
-  entry.directory = leads && S_ISDIR(target.st_mode);
-  return ntStatus::success;
-}
-
-// openat(2)'s flags. A link opened as itself is held by an O_PATH descriptor;
-// with FILE_OPEN_REPARSE_POINT nothing is followed, so a link swapped in
-// since the look fails to open. Nothing here ever blocks.
-int openFlags(const Entry& entry, bool openReparsePoint) {
-  if (entry.linkAsItself) return O_PATH | O_NOFOLLOW | O_CLOEXEC;
-  const int noFollow = openReparsePoint ? O_NOFOLLOW : 0;
-  if (entry.directory) return O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow;
-  return O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow;
 }
 
 }  // namespace
@@ -247,12 +210,14 @@ NTSTATUS WINAPI NtCreateFile(HANDLE* handle, DWORD desiredAccess,
   }
 
   const bool openReparsePoint = (options & createOption::openReparsePoint) != 0;
-  Entry entry;
-  if (const NTSTATUS refused = entryAt(directory, name, openReparsePoint, entry);
-      refused != ntStatus::success) {
-    return refused;
+  EntryAsOpened entry;
+  if (const int failure = lookAtEntry(directory, name.c_str(), openReparsePoint, entry);
+      failure != 0) {
+    return ntStatusOf(failure);
   }
-  const int descriptor = ::openat(directory, name.c_str(), openFlags(entry, openReparsePoint));
+  const int descriptor =
+      ::openat(directory, name.c_str(),
+               openFlagsFor(entry, openReparsePoint, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (descriptor < 0) return ntStatusOf(errno);
   auto sharing = std::make_unique<SharedOpen>();
   if (sharing->admit(descriptor, desiredAccess, shareAccess) != error::success) {
