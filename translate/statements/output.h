@@ -19,7 +19,7 @@ class Output {
   Output() = default;
   // Room for `capacity` bytes before the first growth, taken from the system
   // as it is written: a translation that ends early never touches the rest.
-  explicit Output(std::size_t capacity) { room_.reserve(capacity); }
+  explicit Output(std::size_t capacity) : Output(std::string(), capacity) {}
   // The same, in the memory of `room` when it holds `capacity` bytes.
   Output(std::string room, std::size_t capacity) : room_(std::move(room)) {
     room_.clear();
