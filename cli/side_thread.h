@@ -1,4 +1,5 @@
-// The command-line tool's second thread for a translation's diagnostics.
+// The command-line tool's second thread for a translation: its
+// diagnostics, and the later statements of a long block.
 #pragma once
 
 #include <functional>

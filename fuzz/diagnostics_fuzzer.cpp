@@ -1,10 +1,14 @@
 // translateCode with diagnostics on any bytes: the text must be exactly the
 // one without them, also when a bound ends the translation, and the
 // diagnostics the same whether the checks ran on the caller's thread or on
-// a second one. Byte 0: the starting mode (its two low bits), "Translate
-// first level" (bit 2); byte 1: the length of the global code, whose bytes
-// follow; the rest is the code. #include reads a small fixture directory.
-// The bounds are the fuzz targets' own (fuzz_bounds.h).
+// a second one. The statement translator, helped by a second thread with
+// the later statements of the code (however short), must give what it
+// gives alone, up to the bytes it read. Byte 0: the starting mode (its two
+// low bits), "Translate first level" (bit 2), the share of the code the
+// helper leaves the caller (the bits above); byte 1: the length of the
+// global code, whose bytes follow; the rest is the code. #include reads a
+// small fixture directory. The bounds are the fuzz targets' own
+// (fuzz_bounds.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include "posix/directory_include_source.h"
 #include "testing/side_work/thread_side_work.h"
 #include "translate/pipeline/pipeline.h"
+#include "translate/statements/block_translator.h"
 
 using namespace quorvane;
 
@@ -41,6 +46,28 @@ bool sameDiagnostics(const std::vector<Diagnostic>& a, const std::vector<Diagnos
     }
   }
   return true;
+}
+
+struct StatementsOutcome {
+  bool passedABound = false;
+  std::string text;
+  std::size_t read = 0;
+
+  bool operator==(const StatementsOutcome&) const = default;
+};
+
+StatementsOutcome statementsOf(std::string_view code, const TranslationRequest& request,
+                               StatementHelper& helper) {
+  WorkBudget budget(request.bounds);
+  StatementsOutcome outcome;
+  try {
+    outcome.text =
+        translateBlock(code, 0, request.mode, request.transFirst, budget, std::string(), helper);
+  } catch (const BoundExceeded&) {
+    outcome.passedABound = true;
+  }
+  outcome.read = budget.scanned();
+  return outcome;
 }
 
 }  // namespace
@@ -73,7 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.sideWork = &side;
   const TranslationResult beside = translateCode(request);
   QUORVANE_FUZZ_CHECK(beside.text == plain.text);
+  QUORVANE_FUZZ_CHECK(beside.bytesRead == plain.bytesRead);
   QUORVANE_FUZZ_CHECK(sameDiagnostics(beside.diagnostics, diagnosed.diagnostics));
+
+  StatementHelper alone;
+  testing::ThreadSideWork helping;
+  StatementHelper helper{&helping, (data[0] >> 3) / 31.0, 0};
+  QUORVANE_FUZZ_CHECK(statementsOf(request.code, request, helper) ==
+                      statementsOf(request.code, request, alone));
 
   // Bounded, one line each, and at a place in a file.
   const auto kinds = static_cast<std::size_t>(diagnosticKinds.size());

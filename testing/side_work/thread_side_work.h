@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "base/side_work.h"
@@ -18,7 +19,12 @@ class ThreadSideWork final : public SideWork {
   ~ThreadSideWork() override { finish(); }
 
   bool start(const std::function<void()>& work) override {
-    thread_ = std::thread(work);
+    // After the work started before, as the command-line tool's thread.
+    auto before = std::make_shared<std::thread>(std::move(thread_));
+    thread_ = std::thread([before, &work] {
+      if (before->joinable()) before->join();
+      work();
+    });
     ++started;
     return true;
   }

@@ -82,26 +82,19 @@ std::unique_ptr<DiagnosticContext> diagnosticsFor(const TranslationRequest& requ
   return diagnostics;
 }
 
-// Waits for a side work on every way out of a scope.
-struct FinishedOnExit {
-  SideWork* work;
-  explicit FinishedOnExit(SideWork* side) : work(side) {}
-  FinishedOnExit(const FinishedOnExit&) = delete;
-  FinishedOnExit& operator=(const FinishedOnExit&) = delete;
-  ~FinishedOnExit() {
-    if (work != nullptr) work->finish();
-  }
-};
-
 // The statement translation, with the statement checks when diagnostics are
 // gathered. The checks only read the text and the history, nothing the
-// translator touches, so on a lent thread they run beside it. Their failure
-// (memory) fails the translation wherever they ran.
+// translator touches, so on a lent thread they run beside it; the thread
+// then helps the translator with the later statements of a long block.
+// The checks' failure (memory) fails the translation wherever they ran.
 std::string translateStatements(const std::string& text, const TranslationRequest& request,
                                 const TranslationOptions& options, WorkBudget& budget,
                                 DiagnosticContext* diagnostics, std::string room) {
+  StatementHelper helper;
+  helper.work = request.sideWork;
   if (diagnostics == nullptr) {
-    return translateBlock(text, 0, options.mode, options.transFirst, budget, std::move(room));
+    return translateBlock(text, 0, options.mode, options.transFirst, budget, std::move(room),
+                          helper);
   }
   std::exception_ptr checksFailure;
   const std::function<void()> checks = [&] {
@@ -114,11 +107,14 @@ std::string translateStatements(const std::string& text, const TranslationReques
   // Declared after everything the checks read, so that it waits for them
   // before any of it goes, also when the translator throws.
   const FinishedOnExit beside(request.sideWork);
-  const bool started = beside.work != nullptr && beside.work->start(checks);
+  const bool started = request.sideWork != nullptr && request.sideWork->start(checks);
   if (!started) checks();
+  // The checks take about half the time the translation of the same
+  // statements takes: the helper, which runs them first, is given a third.
+  if (started) helper.callerShare = 0.65;
   std::string translated =
-      translateBlock(text, 0, options.mode, options.transFirst, budget, std::move(room));
-  if (started) beside.work->finish();
+      translateBlock(text, 0, options.mode, options.transFirst, budget, std::move(room), helper);
+  if (started) request.sideWork->finish();
   if (checksFailure) std::rethrow_exception(checksFailure);
   return translated;
 }

@@ -162,8 +162,9 @@ bool indexPieces(BlockIndex& index, IndexedBlock& block, std::size_t first, std:
   PodStack<std::uint32_t>& equals = index.equals;
   // Preset-like code holds a token in every five bytes or so; the room grows
   // further where it holds more.
-  if (!tokens.hasRoom((to - from) / 4 + 64)) {
-    tokens.grow((to - from) / 4 + 64, roomFor(tokens, index, limitBytes));
+  if (!tokens.hasRoom((to - from) / 4 + 64) &&
+      !tokens.grow((to - from) / 4 + 64, roomFor(tokens, index, limitBytes))) {
+    ++index.roomsRefused;
   }
   opens.truncate(0);
 

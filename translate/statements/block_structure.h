@@ -66,6 +66,16 @@ class PodStack {
     capacity_ = capacity;
     return true;
   }
+  // Becomes as large as `other`, with its capacity, holding copies of its
+  // elements from `from` on; those below are left unset, for a reader of the
+  // upper ones alone.
+  void copyUpperPart(const PodStack& other, std::size_t from) {
+    data_.reset(other.capacity_ > 0 ? new T[other.capacity_] : nullptr);
+    capacity_ = other.capacity_;
+    size_ = other.size_;
+    if (from < size_)
+      std::memcpy(data_.get() + from, other.data_.get() + from, (size_ - from) * sizeof(T));
+  }
   // After hasRoom or grow: the elements written in the room become part of
   // the stack.
   void setSize(std::size_t size) { size_ = size; }
@@ -125,6 +135,9 @@ struct BlockIndex {
   PodStack<std::uint32_t> equals;  // the positions of the "=" tokens
   PodStack<Piece> pieces;
   PodStack<std::uint32_t> opens;  // the "(" tokens not yet closed, while indexing
+  // How often the room a run's tokens were expected to take was refused
+  // (the run was then indexed growing token by token).
+  std::size_t roomsRefused = 0;
 
   std::size_t bytes() const {
     return tokens.capacityBytes() + equals.capacityBytes() + pieces.capacityBytes() +

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <new>
 #include <optional>
 
 #include "base/markers.h"
 #include "base/text_utils.h"
+#include "translate/statements/later_statements.h"
 #include "translate/statements/nesting.h"
 #include "translate/statements/sequence_chaining.h"
 #include "translate/statements/statement_charges.h"
@@ -679,33 +682,43 @@ inline void translatePieceInto(detail::Output& out, detail::Walk& walk, detail::
   frame.after(i, out);
 }
 
-// Translates the statements of one block, the pieces from `firstPiece` on,
-// in the form the mode asks for, and drops them. With `indexRuns` the
-// pieces have no tokens yet (the block was cut from its text): they are
-// indexed a run at a time, each run about as long as runBytes, so that its
-// tokens stay in the caches; a run whose index would not fit goes the way of
-// the text.
-void translatePiecesInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
-                         std::size_t firstPiece, bool indexRuns, int depth, TranslationMode mode,
-                         bool nested, int level) {
+// The end of the run of pieces that begins with piece `runStart` of the
+// block's pieces from `firstPiece` on, `count` of them: about runBytes
+// long, so that its tokens stay in the caches.
+std::size_t runEndFrom(const detail::BlockIndex& index, std::size_t firstPiece,
+                       std::size_t runStart, std::size_t count) {
   constexpr std::size_t runBytes = 32 * 1024;
-  // The index may take up as much memory as the largest text, or a
-  // mebibyte under small bounds.
-  const std::size_t indexLimit = std::max(walk.budget.bounds().textSize, std::size_t{1} << 20);
+  std::size_t runEnd = runStart + 1;
+  const std::size_t from = index.pieces[firstPiece + runStart].begin;
+  while (runEnd < count && index.pieces[firstPiece + runEnd].end - from <= runBytes) ++runEnd;
+  return runEnd;
+}
+
+// The index may take up as much memory as the largest text, or a mebibyte
+// under small bounds.
+std::size_t indexLimitOf(const WorkBudget& budget) {
+  return std::max(budget.bounds().textSize, std::size_t{1} << 20);
+}
+
+// Translates the pieces [from, to) of a block, its pieces from `firstPiece`
+// on, in its frame. With `indexRuns` the pieces have no tokens yet (the block
+// was cut from its text): they are indexed a run at a time, and `from` and
+// `to` are where runs begin (or the count); a run whose index would not fit
+// goes the way of the text.
+void translateRunsInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
+                       std::size_t firstPiece, std::size_t from, std::size_t to, bool indexRuns,
+                       const StatementFrame& frame, int depth, TranslationMode mode, bool nested,
+                       int level) {
   const std::size_t count = walk.index.pieces.size() - firstPiece;
-  const StatementFrame frame(mode, nested, depth, count);
-  for (std::size_t runStart = 0; runStart < count;) {
-    std::size_t runEnd = count;
+  for (std::size_t runStart = from; runStart < to;) {
+    std::size_t runEnd = to;
     bool indexed = true;
     if (indexRuns) {
-      runEnd = runStart + 1;
-      const std::size_t from = walk.index.pieces[firstPiece + runStart].begin;
-      while (runEnd < count && walk.index.pieces[firstPiece + runEnd].end - from <= runBytes) {
-        ++runEnd;
-      }
+      runEnd = runEndFrom(walk.index, firstPiece, runStart, count);
       indexed = mode != TranslationMode::Linear &&
                 indexPieces(walk.index, block, firstPiece + runStart, firstPiece + runEnd,
-                            walk.nestingBound - level, indexLimit);
+                            walk.nestingBound - level, indexLimitOf(walk.budget));
+      if (!indexed && mode != TranslationMode::Linear) ++walk.unindexedRuns;
     }
     for (std::size_t i = runStart; i < runEnd; ++i) {
       // Copied: the pieces of deeper blocks are pushed above this block's,
@@ -717,7 +730,104 @@ void translatePiecesInto(detail::Output& out, detail::Walk& walk, detail::Indexe
     if (indexRuns && indexed) dropTokens(walk.index, block);
     runStart = runEnd;
   }
+}
+
+bool translateWithHelperInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
+                             std::size_t firstPiece, const StatementFrame& frame, int depth,
+                             TranslationMode mode, bool nested, int level, StatementHelper& helper);
+
+// Translates the statements of one block, the pieces from `firstPiece` on,
+// in the form the mode asks for, and drops them. With `indexRuns` the
+// pieces have no tokens yet (the block was cut from its text): they are
+// indexed a run at a time (see translateRunsInto). A helper, when given,
+// may translate the later statements (see StatementHelper).
+void translatePiecesInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
+                         std::size_t firstPiece, bool indexRuns, int depth, TranslationMode mode,
+                         bool nested, int level, StatementHelper* helper = nullptr) {
+  const std::size_t count = walk.index.pieces.size() - firstPiece;
+  const StatementFrame frame(mode, nested, depth, count);
+  if (helper == nullptr || !indexRuns ||
+      !translateWithHelperInto(out, walk, block, firstPiece, frame, depth, mode, nested, level,
+                               *helper)) {
+    translateRunsInto(out, walk, block, firstPiece, 0, count, indexRuns, frame, depth, mode, nested,
+                      level);
+  }
   walk.index.pieces.truncate(firstPiece);
+}
+
+// The most bytes a growth check of the translator asks for beyond what it
+// then writes: only a statement's frame is checked for more than it may
+// write, and its indent is at most the nesting bound.
+std::size_t mostExcessOfAGrowthCheck(int nestingBound) {
+  return std::max({SequenceChainWriter::mostBytes, statementEnd.size(), plusBreak.size()}) +
+         static_cast<std::size_t>(std::max(nestingBound, 0)) + 2;
+}
+
+// The piece from which the helper translates a block's statements: where a
+// run begins, near the end of the caller's share of the text; `count` when
+// the block is not to be cut.
+std::size_t laterStatementsFrom(const detail::BlockIndex& index, const detail::IndexedBlock& block,
+                                std::size_t firstPiece, std::size_t count,
+                                const StatementHelper& helper) {
+  const std::size_t text = block.text.size();
+  const double share = std::clamp(helper.callerShare, 0.0, 1.0);
+  const auto callersEnd = static_cast<std::size_t>(share * static_cast<double>(text));
+  std::size_t runStart = 0;
+  while (runStart < count && index.pieces[firstPiece + runStart].begin < callersEnd) {
+    runStart = runEndFrom(index, firstPiece, runStart, count);
+  }
+  return runStart;
+}
+
+// translateRunsInto for every piece of an outermost block that is not
+// nested, with the later statements translated beside by the helper where
+// that pays; false, with nothing written, when the block is not cut.
+bool translateWithHelperInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
+                             std::size_t firstPiece, const StatementFrame& frame, int depth,
+                             TranslationMode mode, bool nested, int level,
+                             StatementHelper& helper) {
+  // Only statements that stand side by side in the output can be
+  // translated apart: a nested block's are chained into one expression.
+  if (helper.work == nullptr || nested || level != 0 || mode == TranslationMode::Linear ||
+      block.text.size() < helper.smallestBlock) {
+    return false;
+  }
+  const std::size_t count = walk.index.pieces.size() - firstPiece;
+  const std::size_t split = laterStatementsFrom(walk.index, block, firstPiece, count, helper);
+  if (split == 0 || split >= count) return false;
+  const std::size_t laterBytes = block.text.size() - walk.index.pieces[firstPiece + split].begin;
+  std::optional<detail::LaterStatements> later;
+  std::function<void()> translateLater;
+  try {
+    later.emplace(walk, block, firstPiece, split,
+                  translationRoom(laterBytes, walk.budget.bounds()));
+    translateLater = [&] {
+      try {
+        translateRunsInto(later->out(), later->walk(), later->block(), firstPiece, split, count,
+                          true, frame, depth, mode, nested, level);
+        later->completed();
+      } catch (...) {
+        // Whatever ended the helper's translation, the caller translates
+        // the later statements itself and meets it there, if at all.
+      }
+    };
+  } catch (const std::bad_alloc&) {
+    return false;  // the translation goes on without a helper
+  }
+  if (!helper.work->start(translateLater)) return false;
+  {
+    // Waits for the helper on every way out, before `later` goes.
+    const FinishedOnExit helped(helper.work);
+    translateRunsInto(out, walk, block, firstPiece, 0, split, true, frame, depth, mode, nested,
+                      level);
+  }
+  if (later->takeInto(out, walk, mostExcessOfAGrowthCheck(walk.nestingBound))) {
+    ++helper.blocksHelped;
+  } else {
+    translateRunsInto(out, walk, block, firstPiece, split, count, true, frame, depth, mode, nested,
+                      level);
+  }
+  return true;
 }
 
 // translateBlockInto for text[begin, end) of an indexed block, an argument
@@ -843,7 +953,8 @@ void translateBlockInto(Output& out, Walk& walk, std::string_view code, int dept
   }
   chargeBlockRead(walk.budget, code.size());
   for (std::size_t i = 0; i < block.statementCount; ++i) chargeStatementKept(walk.budget, held + i);
-  translatePiecesInto(out, walk, block, block.piecesBase, true, depth, mode, nested, level);
+  translatePiecesInto(out, walk, block, block.piecesBase, true, depth, mode, nested, level,
+                      level == 0 ? walk.helper : nullptr);
   dropBlock(walk.index, block);
 }
 
@@ -860,8 +971,15 @@ std::string translateBlock(std::string_view code, int depth, TranslationMode mod
 
 std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
                            WorkBudget& budget, std::string room) {
+  StatementHelper none;
+  return translateBlock(code, depth, mode, nested, budget, std::move(room), none);
+}
+
+std::string translateBlock(std::string_view code, int depth, TranslationMode mode, bool nested,
+                           WorkBudget& budget, std::string room, StatementHelper& helper) {
   detail::Output out(std::move(room), translationRoom(code.size(), budget.bounds()));
   detail::Walk walk(budget, budget.bounds().nesting);
+  walk.helper = &helper;
   detail::translateBlockInto(out, walk, code, depth, mode, nested, 0);
   return std::move(out).take();
 }

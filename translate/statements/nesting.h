@@ -22,6 +22,10 @@
 #include "translate/statements/block_structure.h"
 #include "translate/statements/output.h"
 
+namespace quorvane {
+struct StatementHelper;  // translate/statements/block_translator.h
+}
+
 namespace quorvane::detail {
 
 // A parenthesis group as translateGroupsInto wrote it.
@@ -41,8 +45,14 @@ struct Walk {
   // The groups of the statements being translated, each statement's above
   // those of the statements that hold it.
   std::vector<GroupRecord> groups;
+  // For the outermost block alone: the thread that may translate its later
+  // statements, or null.
+  StatementHelper* helper = nullptr;
   // How many NESTING markers were written.
   int cuts = 0;
+  // How many runs of statements went the way of the text because their
+  // index would not fit.
+  std::size_t unindexedRuns = 0;
   // Switches for tests only, which compare the translator's shortcuts with
   // the way the definition goes.
   struct ForTesting {

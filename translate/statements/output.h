@@ -53,7 +53,12 @@ class Output {
     size_ += piece.size();
   }
   // Drops every byte from `size` on; `size` is at most size().
-  void truncate(std::size_t size) { size_ = size; }
+  void truncate(std::size_t size) {
+    if (size_ > longest_) longest_ = size_;
+    size_ = size;
+  }
+  // The most bytes the text has held at once.
+  std::size_t longest() const { return size_ > longest_ ? size_ : longest_; }
 
   // The text written, as a std::string.
   std::string take() && {
@@ -117,6 +122,7 @@ class Output {
   // Its size is the room; the bytes from size_ on are not part of the text.
   std::string room_;
   std::size_t size_ = 0;
+  std::size_t longest_ = 0;  // before the last truncate
 };
 
 }  // namespace quorvane::detail
