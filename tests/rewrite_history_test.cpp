@@ -175,5 +175,48 @@ TEST(RewriteHistory, FollowsPlacesThroughALayerOfManyBlocks) {
   }
 }
 
+// Stretches far apart, up to the largest positions, and copies that jump
+// back: the longest and the negative steps between stretches lead where the
+// model's do.
+TEST(RewriteHistory, FollowsPlacesAcrossFarSteps) {
+  std::mt19937 random(7);
+  constexpr std::size_t top = (std::size_t{1} << 31) - 1;
+  OriginMap base;
+  base.appendCopied(top, Place{0, 0});
+  RewriteHistory history(base, std::size_t{1} << 30, Place{0, 7});
+  ModelHistory model(base, std::size_t{1} << 30, Place{0, 7});
+  std::size_t size = top;
+  for (int rewrite = 0; rewrite < 4; ++rewrite) {
+    history.beginRewrite();
+    model.beginRewrite();
+    std::vector<std::size_t> probes;
+    std::size_t written = 0;
+    for (int i = 0; i < 2000 && written < top / 2; ++i) {
+      const std::size_t begin = random() % size;
+      std::size_t length = 1 + random() % (i % 50 == 0 ? top / 500 : 40);
+      probes.push_back(written);
+      if (random() % 3 == 0) {
+        history.made(length, begin);
+        model.made(length, begin);
+      } else {
+        length = std::min(size - begin, length);
+        history.copied(begin, begin + length);
+        model.copied(begin, begin + length);
+      }
+      written += length;
+      probes.push_back(written - 1);
+    }
+    history.endRewrite();
+    model.endRewrite();
+    size = written;
+    ASSERT_TRUE(history.followsPlaces());
+    for (const std::size_t position : probes) {
+      if (position >= size) continue;
+      ASSERT_EQ(history.placeOf(position), model.placeOf(position))
+          << "rewrite " << rewrite << " position " << position;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

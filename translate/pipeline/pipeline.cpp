@@ -110,8 +110,9 @@ std::string translateStatements(const std::string& text, const TranslationReques
   const bool started = request.sideWork != nullptr && request.sideWork->start(checks);
   if (!started) checks();
   // The checks take about half the time the translation of the same
-  // statements takes: the helper, which runs them first, is given a third.
-  if (started) helper.callerShare = 0.65;
+  // statements takes, and longer on a core that is busy with other work:
+  // the helper, which runs them first, is given a fifth.
+  if (started) helper.callerShare = 0.8;
   std::string translated =
       translateBlock(text, 0, options.mode, options.transFirst, budget, std::move(room), helper);
   if (started) request.sideWork->finish();
