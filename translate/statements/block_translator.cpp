@@ -705,10 +705,11 @@ std::size_t indexLimitOf(const WorkBudget& budget) {
 // was cut from its text): they are indexed a run at a time, and `from` and
 // `to` are where runs begin (or the count); a run whose index would not fit
 // goes the way of the text.
-void translateRunsInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
-                       std::size_t firstPiece, std::size_t from, std::size_t to, bool indexRuns,
-                       const StatementFrame& frame, int depth, TranslationMode mode, bool nested,
-                       int level) {
+[[gnu::noinline]] void translateRunsInto(detail::Output& out, detail::Walk& walk,
+                                         detail::IndexedBlock& block, std::size_t firstPiece,
+                                         std::size_t from, std::size_t to, bool indexRuns,
+                                         const StatementFrame& frame, int depth,
+                                         TranslationMode mode, bool nested, int level) {
   const std::size_t count = walk.index.pieces.size() - firstPiece;
   for (std::size_t runStart = from; runStart < to;) {
     std::size_t runEnd = to;
@@ -736,6 +737,14 @@ bool translateWithHelperInto(detail::Output& out, detail::Walk& walk, detail::In
                              std::size_t firstPiece, const StatementFrame& frame, int depth,
                              TranslationMode mode, bool nested, int level, StatementHelper& helper);
 
+// A build without threads (the WebAssembly one) has none to lend: the
+// helper's code stays out of it.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool threadsMayHelp = false;
+#else
+constexpr bool threadsMayHelp = true;
+#endif
+
 // Translates the statements of one block, the pieces from `firstPiece` on,
 // in the form the mode asks for, and drops them. With `indexRuns` the
 // pieces have no tokens yet (the block was cut from its text): they are
@@ -746,7 +755,7 @@ void translatePiecesInto(detail::Output& out, detail::Walk& walk, detail::Indexe
                          bool nested, int level, StatementHelper* helper = nullptr) {
   const std::size_t count = walk.index.pieces.size() - firstPiece;
   const StatementFrame frame(mode, nested, depth, count);
-  if (helper == nullptr || !indexRuns ||
+  if (!threadsMayHelp || helper == nullptr || !indexRuns ||
       !translateWithHelperInto(out, walk, block, firstPiece, frame, depth, mode, nested, level,
                                *helper)) {
     translateRunsInto(out, walk, block, firstPiece, 0, count, indexRuns, frame, depth, mode, nested,
