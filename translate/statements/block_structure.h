@@ -187,6 +187,12 @@ struct IndexedBlock {
 void splitBlock(std::string_view text, BlockIndex& index, WorkBudget& budget, std::size_t inView,
                 IndexedBlock& block);
 
+// The most bytes the index may take up in all: as much as the largest text,
+// or a mebibyte under small bounds.
+inline std::size_t indexLimitFor(const TranslationBounds& bounds) {
+  return bounds.textSize > (std::size_t{1} << 20) ? bounds.textSize : std::size_t{1} << 20;
+}
+
 // Indexes the pieces [first, end) of `block`, the last block split, above
 // the tokens `index` holds: finds their tokens and "=" and, in the pieces
 // that are not irregular, the ")" of every "(". Only as deep as the

@@ -694,12 +694,6 @@ std::size_t runEndFrom(const detail::BlockIndex& index, std::size_t firstPiece,
   return runEnd;
 }
 
-// The index may take up as much memory as the largest text, or a mebibyte
-// under small bounds.
-std::size_t indexLimitOf(const WorkBudget& budget) {
-  return std::max(budget.bounds().textSize, std::size_t{1} << 20);
-}
-
 // Translates the pieces [from, to) of a block, its pieces from `firstPiece`
 // on, in its frame. With `indexRuns` the pieces have no tokens yet (the block
 // was cut from its text): they are indexed a run at a time, and `from` and
@@ -718,7 +712,7 @@ std::size_t indexLimitOf(const WorkBudget& budget) {
       runEnd = runEndFrom(walk.index, firstPiece, runStart, count);
       indexed = mode != TranslationMode::Linear &&
                 indexPieces(walk.index, block, firstPiece + runStart, firstPiece + runEnd,
-                            walk.nestingBound - level, indexLimitOf(walk.budget));
+                            walk.nestingBound - level, detail::indexLimitFor(walk.budget.bounds()));
       if (!indexed && mode != TranslationMode::Linear) ++walk.unindexedRuns;
     }
     for (std::size_t i = runStart; i < runEnd; ++i) {

@@ -45,8 +45,7 @@ bool LaterStatements::takeInto(Output& out, Walk& walk, std::size_t mostExcess) 
   // The earlier statements grew the stack of pieces: the helper's growth of
   // it was charged from another capacity.
   if (walk.index.pieces.capacityBytes() != piecesCapacityBefore_) return false;
-  const std::size_t limitBytes = std::max(walk.budget.bounds().textSize, std::size_t{1} << 20);
-  if (!indexFits(walk.index, limitBytes)) return false;
+  if (!indexFits(walk.index, indexLimitFor(walk.budget.bounds()))) return false;
   // Every growth check of the helper's asked for at most what its text
   // held at its longest, and mostExcess more; each would have seen the
   // caller's text as long as it is now in front.
