@@ -782,16 +782,16 @@ std::size_t laterStatementsFrom(const detail::BlockIndex& index, const detail::I
   return runStart;
 }
 
-// translateRunsInto for every piece of an outermost block that is not
-// nested, with the later statements translated beside by the helper where
-// that pays; false, with nothing written, when the block is not cut.
+// translateRunsInto for every piece of an outermost block (translateBlockInto
+// hands the helper to no other) that is not nested, with the later statements translated beside by
+// the helper where that pays; false, with nothing written, when the block is not cut.
 bool translateWithHelperInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
                              std::size_t firstPiece, const StatementFrame& frame, int depth,
                              TranslationMode mode, bool nested, int level,
                              StatementHelper& helper) {
   // Only statements that stand side by side in the output can be
   // translated apart: a nested block's are chained into one expression.
-  if (helper.work == nullptr || nested || level != 0 || mode == TranslationMode::Linear ||
+  if (helper.work == nullptr || nested || mode == TranslationMode::Linear ||
       block.text.size() < helper.smallestBlock) {
     return false;
   }
