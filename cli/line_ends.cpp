@@ -1,6 +1,7 @@
 #include "cli/line_ends.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 namespace quorvane::cli {
@@ -9,30 +10,41 @@ namespace {
 
 constexpr std::string_view crLf = "\r\n";
 
-bool isBareLf(const std::string& text, std::size_t at) {
-  return text[at] == '\n' && (at == 0 || text[at - 1] != '\r');
+// Every LF not preceded by CR. A loop over every byte that compilers turn
+// into vector code, counting in blocks small enough for a narrow counter:
+// a library search for each LF costs a call per line.
+std::size_t countBareLfs(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t count = bytes[0] == '\n' ? 1 : 0;
+  constexpr std::size_t block = 4096;
+  for (std::size_t at = 1; at < text.size();) {
+    const std::size_t blockEnd = std::min(text.size(), at + block);
+    unsigned int inBlock = 0;
+    for (; at < blockEnd; ++at) inBlock += (bytes[at] == '\n') & (bytes[at - 1] != '\r');
+    count += inBlock;
+  }
+  return count;
 }
 
-// Grows the text by one byte per bare LF and fills it from the back, so each
-// byte moves once and no second buffer is needed.
+// The text grows by a byte per bare LF, past the room the file was read
+// into, so it is written once into memory of the final size, a line at a
+// time.
 void bareLfToCrLf(std::string& text) {
-  std::size_t bareLfs = 0;
-  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
-    if (isBareLf(text, at)) ++bareLfs;
-  }
+  const std::size_t bareLfs = countBareLfs(text);
   if (bareLfs == 0) return;
-  std::size_t from = text.size();
-  text.resize(text.size() + bareLfs);
-  std::size_t to = text.size();
-  while (bareLfs > 0) {
-    --from;
-    const bool bare = isBareLf(text, from);  // reads only bytes not yet moved
-    text[--to] = text[from];
-    if (bare) {
-      text[--to] = '\r';
-      --bareLfs;
-    }
+  std::string hostText;
+  hostText.reserve(text.size() + bareLfs);
+  const std::string_view from(text);
+  std::size_t copied = 0;
+  for (std::size_t at = from.find('\n'); at != std::string_view::npos;
+       at = from.find('\n', at + 1)) {
+    if (at > 0 && from[at - 1] == '\r') continue;
+    hostText.append(from.substr(copied, at - copied)).append(crLf);
+    copied = at + 1;
   }
+  hostText.append(from.substr(copied));
+  text.swap(hostText);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The host's edit boxes hand over zero-terminated CR LF text; files written
 // elsewhere often have bare LF line ends, and a terminal or diff reads LF
-// best. Both conversions work in place, so an 8 MB text is never copied.
+// best. A text is copied only when it grows: one that needs no change, and
+// every conversion to LF, work in place.
 #pragma once
 
 #include <string>

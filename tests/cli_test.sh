@@ -59,10 +59,14 @@ expect "assign" 'if(above(a;\r\n,0;\r\n);\r\n,assign(b,1);\r\nassign(c,2);\r\n,a
 expect "linear" 'if(above(a,0), b=1; c=2, d=3);\r\n;\r\n' \
   "$cli" translate --mode linear "$work/if.txt"
 
-# Standard input, LF line ends becoming CR LF, and --raw keeping them.
+# Standard input, LF line ends becoming CR LF (also when the only one is
+# the first byte), and --raw keeping them.
 printf 'x = (1\n' >"$work/lf.txt"
 expect "stdin, LF to CR LF" 'BRACKETS(1)->;\r\n\r\nx = (1\r\n;<-BRACKETS;\r\n' \
   "$cli" translate - <"$work/lf.txt"
+printf '\nx = (1' >"$work/first-lf.txt"
+expect "stdin, first byte LF" 'BRACKETS(1)->;\r\n\r\n\r\nx = (1;<-BRACKETS;\r\n' \
+  "$cli" translate - <"$work/first-lf.txt"
 expect "stdin, raw" 'BRACKETS(1)->;\r\n\r\nx = (1\n;<-BRACKETS;\r\n' \
   "$cli" translate --raw <"$work/lf.txt"
 
