@@ -782,9 +782,10 @@ std::size_t laterStatementsFrom(const detail::BlockIndex& index, const detail::I
   return runStart;
 }
 
-// translateRunsInto for every piece of an outermost block (translateBlockInto
-// hands the helper to no other) that is not nested, with the later statements translated beside by
-// the helper where that pays; false, with nothing written, when the block is not cut.
+// translateRunsInto for every piece of an outermost block that is not
+// nested (translateBlockInto hands the helper to no other block), with the
+// later statements translated beside by the helper where that pays; false,
+// with nothing written, when the block is not cut.
 bool translateWithHelperInto(detail::Output& out, detail::Walk& walk, detail::IndexedBlock& block,
                              std::size_t firstPiece, const StatementFrame& frame, int depth,
                              TranslationMode mode, bool nested, int level,
