@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "posix/file_descriptor.h"
 
@@ -14,8 +15,9 @@ namespace quorvane::cli {
 
 namespace {
 
-// For a stream, which tells no size in advance.
-constexpr std::size_t streamChunk = std::size_t{1} << 16;
+// What one read asks for: well within the cache, and few reads for a file
+// of megabytes.
+constexpr std::size_t readChunk = std::size_t{256} << 10;
 
 std::string quoted(const std::string& name) {
   return name == standardStream ? std::string("standard input") : "'" + name + "'";
@@ -25,31 +27,28 @@ std::string quoted(const std::string& name) {
   throw ToolFailure("cannot " + std::string(verb) + " " + what + ": " + std::strerror(error));
 }
 
-// Reads until end of file or `maxBytes`. A regular file's size
-// is known, so its buffer is allocated once and one read fills it; one byte
-// more than the size asked for lets that read also meet end of file.
+// Reads until end of file or `maxBytes`. A regular file's size is known,
+// so the text's memory is allocated once. The reads go through a buffer
+// that stays in the cache and are appended from there: reading straight
+// into the text would have it filled with zeros first, which writes all of
+// its fresh memory once more.
 std::string readAll(int descriptor, const std::string& what, std::size_t maxBytes) {
   struct stat status;
   if (::fstat(descriptor, &status) != 0) fail("read", what, errno);
   if (S_ISDIR(status.st_mode)) fail("read", what, EISDIR);
-  const bool sized = S_ISREG(status.st_mode);
   std::string bytes;
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) {
-      const std::size_t wanted =
-          sized && filled == 0 ? static_cast<std::size_t>(status.st_size) + 1 : streamChunk;
-      bytes.resize(filled + std::min(wanted, maxBytes - filled));
-    }
-    const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+  if (S_ISREG(status.st_mode)) {
+    bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), maxBytes));
+  }
+  const auto buffer = std::make_unique<char[]>(readChunk);
+  while (bytes.size() < maxBytes) {
+    const ssize_t got =
+        ::read(descriptor, buffer.get(), std::min(readChunk, maxBytes - bytes.size()));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) fail("read", what, errno);
-    filled += static_cast<std::size_t>(got);
-    if (got == 0 || filled == maxBytes) break;
-    // A regular file that filled its buffer exactly grew since fstat: go on.
-    if (sized && filled < bytes.size()) break;
+    if (got == 0) break;
+    bytes.append(buffer.get(), static_cast<std::size_t>(got));
   }
-  bytes.resize(filled);
   return bytes;
 }
 
