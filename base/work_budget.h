@@ -24,9 +24,10 @@ class WorkBudget {
   }
   // Before `extra` bytes are added to a text of `size` bytes.
   void checkGrowth(std::size_t size, std::size_t extra) const {
-    if (size > bounds_.textSize || extra > bounds_.textSize - size) {
-      throw BoundExceeded("text size bound reached");
-    }
+    if (!allowsGrowth(size, extra)) throw BoundExceeded("text size bound reached");
+  }
+  bool allowsGrowth(std::size_t size, std::size_t extra) const {
+    return size <= bounds_.textSize && extra <= bounds_.textSize - size;
   }
 
   // What a stage does for each item it handles (a rewrite at a hit, a macro
@@ -61,8 +62,9 @@ class WorkBudget {
   // Each entry of a directory listed to find a name in it.
   static constexpr std::size_t directoryEntryCost = 512;
 
-  // The bytes read so far.
+  // The bytes read so far, and those it may still read.
   std::size_t scanned() const { return bounds_.scanBytes - scanLeft_; }
+  std::size_t scanLeft() const { return scanLeft_; }
 
  private:
   TranslationBounds bounds_;

@@ -34,6 +34,11 @@ void keepLargeTextsInOneHeap() {
   // No block gets pages of its own, however large: glibc's threshold for
   // that stops at 32 MB, below the texts of large code.
   mallopt(M_MMAP_MAX, 0);
+  // The second thread's texts too: left to itself, glibc gives a thread
+  // a heap of its own, mapped afresh in 4 KiB pages, and the pages of its
+  // texts faulted in on both threads at once took longer than the work
+  // split between them saved.
+  mallopt(M_ARENA_MAX, 1);
   // Nothing freed goes back to the system while the tool runs.
   mallopt(M_TRIM_THRESHOLD, INT32_MAX);
 

@@ -3,11 +3,11 @@
 // diagnostics the same whether the checks ran on the caller's thread or on
 // a second one. The statement translator, helped by a second thread with
 // the later statements of the code (however short), must give what it
-// gives alone, up to the bytes it read. Byte 0: the starting mode (its two
-// low bits), "Translate first level" (bit 2), the share of the code the
-// helper leaves the caller (the bits above); byte 1: the length of the
-// global code, whose bytes follow; the rest is the code. #include reads a
-// small fixture directory. The bounds are the fuzz targets' own
+// gives alone, up to the bytes it read; so must the comment scanner, helped
+// with the later part of the code, up to the places and diagnostics. Byte 0: the starting mode (its
+// two low bits), "Translate first level" (bit 2), the share of the code the helpers leave the
+// caller (the bits above); byte 1: the length of the global code, whose bytes follow; the rest is
+// the code. #include reads a small fixture directory. The bounds are the fuzz targets' own
 // (fuzz_bounds.h).
 #include <algorithm>
 #include <cstddef>
@@ -16,10 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostic_context.h"
 #include "base/diagnostic_sink.h"
 #include "fuzz/fuzz_bounds.h"
 #include "fuzz/fuzz_check.h"
 #include "posix/directory_include_source.h"
+#include "preprocess/comment_scanner.h"
 #include "testing/side_work/thread_side_work.h"
 #include "translate/pipeline/pipeline.h"
 #include "translate/statements/block_translator.h"
@@ -70,6 +72,52 @@ StatementsOutcome statementsOf(std::string_view code, const TranslationRequest& 
   return outcome;
 }
 
+// The comment scan of the code, with diagnostics and the places of the
+// scanned text's bytes.
+struct ScanOutcome {
+  bool passedABound = false;
+  std::string text;
+  std::size_t read = 0;
+  std::size_t rules = 0;
+  std::vector<Place> places;
+  std::vector<Diagnostic> diagnostics;
+
+  bool operator==(const ScanOutcome& other) const {
+    return passedABound == other.passedABound && text == other.text && read == other.read &&
+           rules == other.rules && places == other.places &&
+           sameDiagnostics(diagnostics, other.diagnostics);
+  }
+};
+
+ScanOutcome scanOf(std::string_view code, const TranslationRequest& request,
+                   const ScanHelper& helper) {
+  WorkBudget budget(request.bounds);
+  TranslationOptions options;
+  RuleTable rules(budget);
+  Preprocessing preprocessing(options, rules, *request.includes, request.bounds.includeFiles,
+                              budget);
+  DiagnosticContext diagnostics(0, request.bounds);
+  diagnostics.sink.addLastingFile("code", code);
+  diagnostics.places.base().appendCopied(code.size(), Place{0, 0});
+  preprocessing.diagnostics = &diagnostics;
+  preprocessing.helper = helper;
+  ScanOutcome outcome;
+  std::string text(code);
+  try {
+    scanComments(text, preprocessing);
+    outcome.text = text;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      outcome.places.push_back(diagnostics.places.placeOf(at));
+    }
+  } catch (const BoundExceeded&) {
+    outcome.passedABound = true;
+  }
+  outcome.read = budget.scanned();
+  outcome.rules = rules.size();
+  outcome.diagnostics = diagnostics.sink.take();
+  return outcome;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -108,6 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StatementHelper helper{&helping, (data[0] >> 3) / 31.0, 0};
   QUORVANE_FUZZ_CHECK(statementsOf(request.code, request, helper) ==
                       statementsOf(request.code, request, alone));
+
+  const ScanHelper scanAlone;
+  testing::ThreadSideWork scanning;
+  const ScanHelper scanHelper{&scanning, (data[0] >> 3) / 31.0, 0, 0};
+  QUORVANE_FUZZ_CHECK(scanOf(request.code, request, scanHelper) ==
+                      scanOf(request.code, request, scanAlone));
 
   // Bounded, one line each, and at a place in a file.
   const auto kinds = static_cast<std::size_t>(diagnosticKinds.size());

@@ -6,6 +6,7 @@
 #include "preprocess/comment_code_checks.h"
 #include "preprocess/comment_codes.h"
 #include "preprocess/directives.h"
+#include "preprocess/later_part.h"
 #include "preprocess/pending_text.h"
 
 namespace quorvane {
@@ -74,6 +75,27 @@ void checkLineEnd(char opening, std::string_view lineText, Place after,
   }
 }
 
+// Where the scan stands in plain text at the later part's beginning: takes
+// the part's scan as its own, unless the part's scan gave up, the places of
+// both would pass `pieceBound` (where the scan stops following them), or
+// the part would take the translation past a bound: the scanner then scans
+// on itself, and passes the bound at the byte it would have without the
+// part.
+bool takeLaterPart(const LaterPart& later, std::string& out, OriginMap* outPlaces,
+                   std::size_t pieceBound, WorkBudget& budget) {
+  if (!later.scanned || later.bytesRead > budget.scanLeft() ||
+      !budget.allowsGrowth(out.size(), later.out.size())) {
+    return false;
+  }
+  if (outPlaces != nullptr && outPlaces->pieceCount() + later.placesOut.pieceCount() > pieceBound) {
+    return false;
+  }
+  budget.chargeScan(later.bytesRead);
+  out.append(later.out);
+  if (outPlaces != nullptr) outPlaces->appendFrom(later.placesOut, 0, later.placesOut.size());
+  return true;
+}
+
 }  // namespace
 
 void scanComments(std::string& text, Preprocessing& preprocessing) {
@@ -97,11 +119,41 @@ void scanComments(std::string& text, Preprocessing& preprocessing, std::string& 
   OriginMap* outPlaces = diagnose ? &outOrigins : nullptr;
   const std::size_t pieceBound =
       preprocessing.budget.bounds().textSize / 4 / OriginMap::bytesPerPiece;
+  // A long text's later part is scanned on the helper's thread meanwhile,
+  // from the text's bytes where `pending` keeps them.
+  const std::string_view whole = text;
+  LaterPart later;
+  const bool splits =
+      preprocessing.helper.work != nullptr && whole.size() >= preprocessing.helper.smallestText;
+  if (splits) {
+    planLaterPart(whole, preprocessing.helper.callerShare,
+                  diagnose ? &diagnostics->places.base() : nullptr,
+                  diagnose ? diagnostics->codeFile : -1, later);
+  }
   PendingText pending(std::move(text),
                       diagnose ? std::move(diagnostics->places.base()) : OriginMap{});
+  LaterPartScan laterScan(whole, pieceBound, preprocessing.budget.bounds(), later);
+  // Where the scanner may take the part; npos once it cannot.
+  std::size_t laterBegin = std::string::npos;
+  if (splits && later.begin < whole.size() && pending.keepsBytesAt(whole.data()) &&
+      laterScan.start(*preprocessing.helper.work)) {
+    laterBegin = later.begin;
+  }
   std::string lineText;
 
-  while (pending.copyUntilEither(out, '/', '#', preprocessing.budget, outPlaces)) {
+  for (;;) {
+    const PendingText::CopyEnd copyEnd =
+        pending.copyUntilEitherOr(laterBegin, out, '/', '#', preprocessing.budget, outPlaces);
+    if (copyEnd == PendingText::CopyEnd::AtOffset) {
+      laterBegin = std::string::npos;
+      laterScan.waitForIt();
+      if (takeLaterPart(later, out, outPlaces, pieceBound, preprocessing.budget)) {
+        pending.skipRest();
+        ++preprocessing.helper.partsTaken;
+      }
+      continue;
+    }
+    if (copyEnd == PendingText::CopyEnd::AtEnd) break;
     if (outPlaces != nullptr && outPlaces->pieceCount() > pieceBound) outPlaces = nullptr;
     const Place at = diagnose ? pending.place() : Place{};
     preprocessing.linePlace = at;
@@ -134,6 +186,11 @@ void scanComments(std::string& text, Preprocessing& preprocessing, std::string& 
     } else {
       out.push_back('/');
       if (outPlaces != nullptr) outPlaces->appendCopied(1, at);
+    }
+    if (laterBegin != std::string::npos && pending.readPast(laterBegin)) {
+      // A comment or a directive ran on past the part's beginning.
+      laterScan.stop();
+      laterBegin = std::string::npos;
     }
   }
 

@@ -1,35 +1,8 @@
 #include "preprocess/pending_text.h"
 
-#include <algorithm>
-#include <cstring>
+#include "preprocess/find_either.h"
 
 namespace quorvane {
-
-namespace {
-
-// Where the first `first` or `second` stands, or the size. Library searches
-// read far faster than a loop that compares each byte twice. They look
-// through windows that double in size, so that a search costs in proportion
-// to how far its hit lies, however rare either byte is.
-std::size_t findEither(std::string_view text, char first, char second) {
-  const char* const begin = text.data();
-  const auto offsetOf = [begin](const void* hit) {
-    return static_cast<std::size_t>(static_cast<const char*>(hit) - begin);
-  };
-  std::size_t window = 64;
-  for (std::size_t from = 0; from < text.size(); from += window, window *= 2) {
-    const std::size_t length = std::min(window, text.size() - from);
-    const void* firstHit = std::memchr(begin + from, first, length);
-    const std::size_t firstAt = firstHit == nullptr ? from + length : offsetOf(firstHit);
-    if (const void* secondHit = std::memchr(begin + from, second, firstAt - from)) {
-      return offsetOf(secondHit);
-    }
-    if (firstHit != nullptr) return firstAt;
-  }
-  return text.size();
-}
-
-}  // namespace
 
 PendingText::PendingText(std::string text, OriginMap origins) {
   pushFront(std::move(text), std::move(origins));
@@ -71,10 +44,24 @@ Place PendingText::place() {
 
 bool PendingText::copyUntilEither(std::string& out, char first, char second, WorkBudget& budget,
                                   OriginMap* outOrigins) {
+  return copyUntilEitherOr(std::string::npos, out, first, second, budget, outOrigins) ==
+         CopyEnd::AtEither;
+}
+
+PendingText::CopyEnd PendingText::copyUntilEitherOr(std::size_t offset, std::string& out,
+                                                    char first, char second, WorkBudget& budget,
+                                                    OriginMap* outOrigins) {
   while (!atEnd()) {
     Segment& top = segments_.back();
     const std::string_view unread = top.unread();
-    const std::size_t stop = findEither(unread, first, second);
+    std::size_t stop = findEither(unread, first, second);
+    // Where the copy to the byte passes a bound, it does so as a whole, so
+    // that a scan that stops at the offset and one that does not pass it
+    // at the same count of bytes read.
+    const bool toOffset = segments_.size() == 1 && top.read <= offset &&
+                          offset - top.read <= stop && stop <= budget.scanLeft() &&
+                          budget.allowsGrowth(out.size(), stop);
+    if (toOffset) stop = offset - top.read;
     budget.chargeScan(stop);
     budget.checkGrowth(out.size(), stop);
     out.append(unread.substr(0, stop));
@@ -84,9 +71,14 @@ bool PendingText::copyUntilEither(std::string& out, char first, char second, Wor
       top.originPiece = reader.index();
     }
     top.read += stop;
-    if (stop < unread.size()) return true;
+    if (toOffset) return CopyEnd::AtOffset;
+    if (stop < unread.size()) return CopyEnd::AtEither;
   }
-  return false;
+  return CopyEnd::AtEnd;
+}
+
+void PendingText::skipRest() {
+  for (Segment& segment : segments_) segment.read = segment.text.size();
 }
 
 bool PendingText::readThrough(std::string_view end, std::string* collected, WorkBudget& budget) {

@@ -46,6 +46,26 @@ class PendingText {
   // grow past the budget's text size; charges the budget for what it reads.
   bool copyUntilEither(std::string& out, char first, char second, WorkBudget& budget,
                        OriginMap* outOrigins = nullptr);
+  // The same, except that it also stops at `offset` of the text it was made
+  // with, where only that text is left and the copy would pass the offset
+  // or stop there: the scan is then in plain text at `offset`, with nothing
+  // in front of the rest.
+  enum class CopyEnd { AtEither, AtEnd, AtOffset };
+  CopyEnd copyUntilEitherOr(std::size_t offset, std::string& out, char first, char second,
+                            WorkBudget& budget, OriginMap* outOrigins);
+  // Whether the reading of the text it was made with went past `offset`.
+  bool readPast(std::size_t offset) const {
+    return segments_.empty() || segments_.front().read > offset;
+  }
+  // Reads past everything still unread: for a scan that took the rest of
+  // the text from elsewhere.
+  void skipRest();
+  // Whether the bytes of the text it was made with are at `bytes`, and so
+  // stay there while it lives: a string moved in keeps the bytes it held on
+  // the heap, and a text that was not on the heap is not at `bytes`.
+  bool keepsBytesAt(const char* bytes) const {
+    return !segments_.empty() && segments_.front().text.data() == bytes;
+  }
 
   // Reads up to and including the next occurrence of the two-byte `end`, or
   // to the end of the text. The bytes before `end` are appended to

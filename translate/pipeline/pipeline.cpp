@@ -134,6 +134,7 @@ void runStages(const TranslationRequest& request, TranslationResult& result, Wor
                               request.includes != nullptr ? *request.includes : noIncludes,
                               request.bounds.includeFiles, budget);
   preprocessing.diagnostics = diagnostics;
+  preprocessing.helper.work = request.sideWork;
   // Each stage writes a new text as long as the code; each writes into the
   // memory of a text a stage before it is done with. Fresh memory would be
   // faulted in again a page at a time, which costs as much as the stage's
