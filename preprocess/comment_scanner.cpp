@@ -1,5 +1,7 @@
 #include "preprocess/comment_scanner.h"
 
+#include <optional>
+
 #include "base/markers.h"
 #include "base/substring_search.h"
 #include "base/text_utils.h"
@@ -22,6 +24,14 @@ namespace {
 // occurrences it would find there.
 constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view blockCommentEnd = "*/";
+
+// A build without threads (the WebAssembly one) has none to lend: the
+// later part's scan stays out of it.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool threadsMayHelp = false;
+#else
+constexpr bool threadsMayHelp = true;
+#endif
 
 // The end of the scan, with the places kept: each placeholder becomes "/".
 void replaceKeptSlashes(std::string& text, OriginMap& origins) {
@@ -123,8 +133,8 @@ void scanComments(std::string& text, Preprocessing& preprocessing, std::string& 
   // from the text's bytes where `pending` keeps them.
   const std::string_view whole = text;
   LaterPart later;
-  const bool splits =
-      preprocessing.helper.work != nullptr && whole.size() >= preprocessing.helper.smallestText;
+  const bool splits = threadsMayHelp && preprocessing.helper.work != nullptr &&
+                      whole.size() >= preprocessing.helper.smallestText;
   if (splits) {
     planLaterPart(whole, preprocessing.helper.callerShare,
                   diagnose ? &diagnostics->places.base() : nullptr,
@@ -132,11 +142,12 @@ void scanComments(std::string& text, Preprocessing& preprocessing, std::string& 
   }
   PendingText pending(std::move(text),
                       diagnose ? std::move(diagnostics->places.base()) : OriginMap{});
-  LaterPartScan laterScan(whole, pieceBound, preprocessing.budget.bounds(), later);
+  std::optional<LaterPartScan> laterScan;
   // Where the scanner may take the part; npos once it cannot.
   std::size_t laterBegin = std::string::npos;
   if (splits && later.begin < whole.size() && pending.keepsBytesAt(whole.data()) &&
-      laterScan.start(*preprocessing.helper.work)) {
+      laterScan.emplace(whole, pieceBound, preprocessing.budget.bounds(), later)
+          .start(*preprocessing.helper.work)) {
     laterBegin = later.begin;
   }
   std::string lineText;
@@ -146,7 +157,7 @@ void scanComments(std::string& text, Preprocessing& preprocessing, std::string& 
         pending.copyUntilEitherOr(laterBegin, out, '/', '#', preprocessing.budget, outPlaces);
     if (copyEnd == PendingText::CopyEnd::AtOffset) {
       laterBegin = std::string::npos;
-      laterScan.waitForIt();
+      laterScan->waitForIt();
       if (takeLaterPart(later, out, outPlaces, pieceBound, preprocessing.budget)) {
         pending.skipRest();
         ++preprocessing.helper.partsTaken;
@@ -189,7 +200,7 @@ void scanComments(std::string& text, Preprocessing& preprocessing, std::string& 
     }
     if (laterBegin != std::string::npos && pending.readPast(laterBegin)) {
       // A comment or a directive ran on past the part's beginning.
-      laterScan.stop();
+      laterScan->stop();
       laterBegin = std::string::npos;
     }
   }

@@ -65,9 +65,8 @@ class LaterPartScan {
  public:
   LaterPartScan(std::string_view text, std::size_t pieceBound, const TranslationBounds& bounds,
                 LaterPart& part)
-      : scan_([text, pieceBound, &bounds, &part] {
-          scanLaterPart(text, pieceBound, bounds, part);
-        }),
+      : scan_(
+            [text, pieceBound, &bounds, &part] { scanLaterPart(text, pieceBound, bounds, part); }),
         part_(part) {}
   LaterPartScan(const LaterPartScan&) = delete;
   LaterPartScan& operator=(const LaterPartScan&) = delete;

@@ -49,9 +49,9 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
 
 // Scans a global code and the code as a translation puts them together,
 // with diagnostics unless `diagnose` is false.
-Outcome scanned(const std::string& global, const std::string& code,
-                const TranslationBounds& bounds, bool diagnose, IncludeSource& includes,
-                ScanHelper helper, std::size_t* partsTaken = nullptr) {
+Outcome scanned(const std::string& global, const std::string& code, const TranslationBounds& bounds,
+                bool diagnose, IncludeSource& includes, ScanHelper helper,
+                std::size_t* partsTaken = nullptr) {
   WorkBudget budget(bounds);
   TranslationOptions options;
   RuleTable rules(budget);
@@ -166,8 +166,8 @@ TEST(CommentScanHelper, PassesTheBoundsWhereTheScannerAlonePassesThem) {
   std::mt19937 random(7);
   for (int round = 0; round < 24; ++round) {
     const std::string code = randomCode(random, 30);
-    const Outcome whole = scanned("", code, TranslationBounds{}, true, library.files.includes(),
-                                  ScanHelper{});
+    const Outcome whole =
+        scanned("", code, TranslationBounds{}, true, library.files.includes(), ScanHelper{});
     // Bytes read up to, at and past the last byte of the scan; the text
     // bound around the text's size (a quarter of it also bounds the places).
     std::vector<TranslationBounds> tight;
@@ -176,15 +176,14 @@ TEST(CommentScanHelper, PassesTheBoundsWhereTheScannerAlonePassesThem) {
       bounds.scanBytes = scan;
       tight.push_back(bounds);
     }
-    for (const std::size_t size : {whole.text.size() / 2, whole.text.size() - 1,
-                                   whole.text.size(), std::size_t{2048}}) {
+    for (const std::size_t size :
+         {whole.text.size() / 2, whole.text.size() - 1, whole.text.size(), std::size_t{2048}}) {
       TranslationBounds bounds;
       bounds.textSize = size;
       tight.push_back(bounds);
     }
     for (const TranslationBounds& bounds : tight) {
-      const Outcome alone =
-          scanned("", code, bounds, true, library.files.includes(), ScanHelper{});
+      const Outcome alone = scanned("", code, bounds, true, library.files.includes(), ScanHelper{});
       testing::ThreadSideWork side;
       const ScanHelper helper{&side, 0.3, 0, 0};
       ASSERT_EQ(scanned("", code, bounds, true, library.files.includes(), helper), alone)
@@ -215,15 +214,15 @@ TEST(CommentScanHelper, TakesThePartOnlyWhereItHoldsPlainTextAndComments) {
     const Outcome alone = scanned("", code, TranslationBounds{}, true, none, ScanHelper{});
     testing::ThreadSideWork side;
     std::size_t taken = 0;
-    EXPECT_EQ(scanned("", code, TranslationBounds{}, true, none, ScanHelper{&side, 0.5, 0, 0},
-                      &taken),
-              alone)
+    EXPECT_EQ(
+        scanned("", code, TranslationBounds{}, true, none, ScanHelper{&side, 0.5, 0, 0}, &taken),
+        alone)
         << c.later;
     EXPECT_EQ(taken, c.taken ? 1u : 0u) << c.later;
     // Below the smallest text, no part at all.
     std::size_t small = 0;
-    scanned("", code, TranslationBounds{}, true, none,
-            ScanHelper{&side, 0.5, code.size() + 10, 0}, &small);
+    scanned("", code, TranslationBounds{}, true, none, ScanHelper{&side, 0.5, code.size() + 10, 0},
+            &small);
     EXPECT_EQ(small, 0u);
   }
 }
