@@ -47,8 +47,9 @@ struct LaterPart {
 };
 
 // Plans the later part of `text`: from the first line start at or after
-// `callerShare` of it. `places` is the map of the text's places, null when none are
-// followed; the part's must all be copied from `file`, or there is no part.
+// `callerShare` of it. `places` is the map of the text's places, null when
+// none are followed; the part's must all be copied from `file`, or there
+// is no part.
 void planLaterPart(std::string_view text, double callerShare, const OriginMap* places, int file,
                    LaterPart& part);
 
