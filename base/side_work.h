@@ -10,6 +10,14 @@
 
 namespace quorvane {
 
+// A build without threads (the WebAssembly one) has none to lend: the code
+// that hands work to a side work stays out of it.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool threadsMayHelp = false;
+#else
+inline constexpr bool threadsMayHelp = true;
+#endif
+
 class SideWork {
  public:
   virtual ~SideWork() = default;

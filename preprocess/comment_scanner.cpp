@@ -25,14 +25,6 @@ namespace {
 constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view blockCommentEnd = "*/";
 
-// A build without threads (the WebAssembly one) has none to lend: the
-// later part's scan stays out of it.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool threadsMayHelp = false;
-#else
-constexpr bool threadsMayHelp = true;
-#endif
-
 // The end of the scan, with the places kept: each placeholder becomes "/".
 void replaceKeptSlashes(std::string& text, OriginMap& origins) {
   const SubstringSearch search(markers::keptSlash);

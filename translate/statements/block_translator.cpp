@@ -731,14 +731,6 @@ bool translateWithHelperInto(detail::Output& out, detail::Walk& walk, detail::In
                              std::size_t firstPiece, const StatementFrame& frame, int depth,
                              TranslationMode mode, bool nested, int level, StatementHelper& helper);
 
-// A build without threads (the WebAssembly one) has none to lend: the
-// helper's code stays out of it.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool threadsMayHelp = false;
-#else
-constexpr bool threadsMayHelp = true;
-#endif
-
 // Translates the statements of one block, the pieces from `firstPiece` on,
 // in the form the mode asks for, and drops them. With `indexRuns` the
 // pieces have no tokens yet (the block was cut from its text): they are
