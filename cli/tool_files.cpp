@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
+#include "base/unique_array.h"
 #include "posix/file_descriptor.h"
 
 namespace quorvane::cli {
@@ -40,7 +40,7 @@ std::string readAll(int descriptor, const std::string& what, std::size_t maxByte
   if (S_ISREG(status.st_mode)) {
     bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), maxBytes));
   }
-  const auto buffer = std::make_unique<char[]>(readChunk);
+  const auto buffer = makeUniqueForOverwrite<char[]>(readChunk);
   while (bytes.size() < maxBytes) {
     const ssize_t got =
         ::read(descriptor, buffer.get(), std::min(readChunk, maxBytes - bytes.size()));
